@@ -1,0 +1,285 @@
+#include "Unit1.h"
+
+#include "error_report.h"
+#include "file_dialogs.h"
+#include "flash_help.h"
+
+#include "card/card_file.h"
+#include "reader/credit_text.h"
+#include "reader/read_cycle.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolTip>
+#include <QUrl>
+
+card::CardImage Card;
+std::int32_t PortBase = 0;
+std::int32_t DelayCount = 0;
+std::int32_t TickerPos = 0;
+
+const char MakerWebAddress[] = "https://example.org/orva-reader";
+
+namespace {
+
+QFont PixelFont(const QString& family, int pixels, bool fixedPitch = false, bool bold = false) {
+    QFont font(family);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    if (fixedPitch) {
+        font.setFixedPitch(true);
+        font.setStyleHint(QFont::TypeWriter);
+    }
+    return font;
+}
+
+// Fills the 64 data cells row by row, entry 1 at (1, 1) to entry 64 at (8, 8).
+template <typename TextOf> void WriteDataCells(TForm1& form, TextOf textOf) {
+    for (int row = 1; row <= 8; ++row) {
+        for (int column = 1; column <= 8; ++column) {
+            const int i = (row - 1) * 8 + column;
+            form.Cells(column, row) = textOf(i);
+        }
+    }
+}
+
+} // namespace
+
+TForm1::TForm1(reader::PortOpener openPort, QWidget* parent)
+    : QWidget(parent), openPort_(std::move(openPort)) {
+    setupUi(this);
+    move(198, 117);
+    setObjectName(QStringLiteral("Form1"));
+    StringGrid::Configure(StringGrid1);
+    applyFonts();
+    Label1->adjustSize();
+    Label3->adjustSize();
+    Label3->raise();
+    Label2->adjustSize();
+    ComboBox1->setCompleter(nullptr);
+    Image3->setToolTip(QString::fromLatin1(MakerWebAddress));
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1->addAction(Load1);
+    PopupMenu1->addAction(Save1);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(400);
+
+    connectHandlers();
+    Timer1->start();
+}
+
+void TForm1::applyFonts() {
+    const QString sansSerif = QStringLiteral("MS Sans Serif");
+    setFont(PixelFont(sansSerif, 11));
+    StringGrid1->setFont(PixelFont(sansSerif, 11));
+    Label1->setFont(PixelFont(sansSerif, 11, false, true));
+    Label4->setFont(PixelFont(QStringLiteral("MS Serif"), 12, true));
+    BitBtn1->setFont(PixelFont(sansSerif, 11, true, true));
+}
+
+void TForm1::connectHandlers() {
+    const auto on = [this](void (TForm1::*handler)()) { return [this, handler] { handle(handler); }; };
+    connect(BitBtn1, &QPushButton::clicked, this, on(&TForm1::BitBtn1Click));
+    connect(BitBtn2, &QPushButton::clicked, this, on(&TForm1::BitBtn2Click));
+    connect(BitBtn3, &QPushButton::clicked, this, on(&TForm1::BitBtn3Click));
+    connect(BitBtn4, &QPushButton::clicked, this, on(&TForm1::BitBtn4Click));
+    // Picking from the list and stepping with the arrow keys activate an item; typing edits.
+    connect(ComboBox1, QOverload<int>::of(&QComboBox::activated), this,
+            on(&TForm1::ComboBox1Change));
+    connect(ComboBox1->lineEdit(), &QLineEdit::textEdited, this, on(&TForm1::ComboBox1Change));
+    connect(Load1, &QAction::triggered, this, on(&TForm1::Load1Click));
+    connect(Save1, &QAction::triggered, this, on(&TForm1::Save1Click));
+    connect(Timer1, &QTimer::timeout, this, on(&TForm1::Timer1Timer));
+
+    StringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(StringGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        PopupMenu1->popup(StringGrid1->viewport()->mapToGlobal(at));
+    });
+    StringGrid1->viewport()->setMouseTracking(true);
+    StringGrid1->viewport()->installEventFilter(this);
+    Label4->installEventFilter(this);
+    Image3->installEventFilter(this);
+}
+
+void TForm1::handle(void (TForm1::*handler)()) {
+    ErrorReport::Run(this, [this, handler] { (this->*handler)(); });
+}
+
+bool TForm1::event(QEvent* event) {
+    // Activation runs once: the focus coming back from a dialog or another program is no start.
+    if (event->type() == QEvent::WindowActivate && !activated_) {
+        activated_ = true;
+        handle(&TForm1::FormActivate);
+    }
+    return QWidget::event(event);
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Without a window manager nothing else would give the window the focus.
+    activateWindow();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == StringGrid1->viewport()) {
+        if (event->type() == QEvent::MouseMove) {
+            const QPoint at =
+                StringGrid1->viewport()->mapTo(StringGrid1, static_cast<QMouseEvent*>(event)->pos());
+            ErrorReport::Run(this, [this, at] { StringGrid1MouseMove(at.x(), at.y()); });
+        } else if (event->type() == QEvent::ToolTip) {
+            const QString hint = StringGrid1->toolTip();
+            if (hint.isEmpty()) {
+                QToolTip::hideText();
+            } else {
+                QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), hint,
+                                   StringGrid1->viewport());
+            }
+            return true;
+        }
+        return false;
+    }
+    // A click is a left press and a left release on the same picture or label.
+    if (watched == Label4 || watched == Image3) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+            pressed_ = watched;
+        } else if (event->type() == QEvent::MouseButtonRelease &&
+                   mouse->button() == Qt::LeftButton) {
+            const bool clicked =
+                pressed_ == watched && static_cast<QWidget*>(watched)->rect().contains(mouse->pos());
+            pressed_ = nullptr;
+            if (clicked) {
+                handle(watched == Label4 ? &TForm1::Label4Click : &TForm1::Image3Click);
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::FormActivate() {
+    TickerPos = 0;
+    DelayCount = 20000;
+    Label6->setText(QString::number(DelayCount));
+    Label3->hide();
+    PortBase = 0x378;
+    Cells(0, 0) = QStringLiteral("     hex   ");
+    for (int row = 1; row <= 8; ++row) {
+        const auto offset = static_cast<std::uint8_t>((row - 1) * 8);
+        Cells(0, row) = QStringLiteral("      %1:   ").arg(QString::fromStdString(card::HexText(offset)));
+    }
+    for (int column = 1; column <= 8; ++column) {
+        const auto position = static_cast<std::uint8_t>(column - 1);
+        Cells(column, 0) = QStringLiteral("       %1   ").arg(QString::fromStdString(card::HexText(position)));
+    }
+}
+
+void TForm1::ComboBox1Change() {
+    const QString text = ComboBox1->currentText();
+    if (text == QLatin1String("$378")) {
+        PortBase = 0x378;
+    }
+    if (text == QLatin1String("$278")) {
+        PortBase = 0x278;
+    }
+}
+
+void TForm1::Image3Click() {
+    QDesktopServices::openUrl(QUrl(QString::fromLatin1(MakerWebAddress)));
+}
+
+void TForm1::StringGrid1MouseMove(int X, int Y) {
+    const auto cell = StringGrid::CellAt(X, Y);
+    if (cell && cell->column >= 1 && cell->row >= 1) {
+        StringGrid1->setToolTip(QString::number((cell->row - 1) * 8 + cell->column - 1) +
+                                QStringLiteral(". bajt"));
+    } else {
+        StringGrid1->setToolTip(QString());
+    }
+}
+
+void TForm1::BitBtn2Click() {
+    WriteDataCells(*this, [](int i) { return QString::fromStdString(Card.CardBinText[i]); });
+}
+
+void TForm1::BitBtn3Click() {
+    WriteDataCells(*this, [](int i) { return QStringLiteral("      ") + QString::number(Card.CardBytes[i]); });
+}
+
+void TForm1::BitBtn4Click() {
+    WriteDataCells(*this, [](int i) {
+        return QStringLiteral("       ") + QString::fromStdString(Card.CardHexText[i]);
+    });
+}
+
+void TForm1::BitBtn1Click() {
+    const auto port = openPort_(static_cast<std::uint16_t>(PortBase));
+    const std::int32_t creditUnits = reader::ReadCard(*port, timing_, PortBase, DelayCount, Card);
+    const QString separator(QLocale::system().decimalPoint());
+    Label1->setText(QString::fromStdString(
+        reader::CreditLabelText(creditUnits, separator.toStdString())));
+    Label1->adjustSize();
+    BitBtn2->click();
+}
+
+bool TForm1::askLoadConfirmation() {
+    // No parent, so the box is centred on the screen.
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"),
+                    QStringLiteral("Sigurno hoces ucitavanje?"));
+    QPushButton* yes = box.addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+void TForm1::Load1Click() {
+    if (OpenDialog1 == nullptr) {
+        OpenDialog1 = FileDialogs::CreateOpenDialog(this);
+        OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+    }
+    const QString name = FileDialogs::Choose(OpenDialog1, lastOpened_);
+    if (name.isEmpty() || !askLoadConfirmation()) {
+        return;
+    }
+    card::LoadCardFile(QFile::encodeName(name).toStdString(), Card);
+    BitBtn4->click();
+}
+
+void TForm1::Save1Click() {
+    if (SaveDialog1 == nullptr) {
+        SaveDialog1 = FileDialogs::CreateSaveDialog(this);
+        SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+    }
+    const QString name = FileDialogs::Choose(SaveDialog1, lastSaved_);
+    if (name.isEmpty()) {
+        return;
+    }
+    card::SaveCardFile(QFile::encodeName(name).toStdString(), Card);
+}
+
+void TForm1::Timer1Timer() {
+    const FlashHelp::Tick tick = FlashHelp::Step(TickerPos);
+    TickerPos = tick.nextPos;
+    Label4->setText(QString::fromStdString(tick.labelText));
+}
+
+void TForm1::Label4Click() {
+    if (Timer1->isActive()) {
+        Timer1->stop();
+    } else {
+        Timer1->start();
+    }
+}

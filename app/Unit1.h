@@ -1,0 +1,70 @@
+#pragma once
+
+#include "string_grid.h"
+#include "ui_Unit1.h"
+
+#include "card/card_image.h"
+#include "reader/port_io.h"
+#include "reader/timing.h"
+
+#include <QWidget>
+#include <cstdint>
+
+class QFileDialog;
+class QMenu;
+class QTimer;
+
+// State of the window's unit, for the whole run.
+extern card::CardImage Card;
+extern std::int32_t PortBase;
+extern std::int32_t DelayCount;
+extern std::int32_t TickerPos;
+
+extern const char MakerWebAddress[];
+
+class TForm1 : public QWidget, public Ui::TForm1 {
+    Q_OBJECT
+
+public:
+    explicit TForm1(reader::PortOpener openPort, QWidget* parent = nullptr);
+
+    StringGrid::Cell Cells(int column, int row) { return {StringGrid1, column, row}; }
+
+    QMenu* PopupMenu1;
+    QTimer* Timer1;
+    // Created when first used, then kept so that each remembers its last name.
+    QFileDialog* OpenDialog1 = nullptr;
+    QFileDialog* SaveDialog1 = nullptr;
+
+public slots:
+    void BitBtn1Click();
+    void ComboBox1Change();
+    void StringGrid1MouseMove(int X, int Y);
+    void BitBtn2Click();
+    void BitBtn3Click();
+    void BitBtn4Click();
+    void FormActivate();
+    void Image3Click();
+    void Load1Click();
+    void Save1Click();
+    void Timer1Timer();
+    void Label4Click();
+
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void applyFonts();
+    void connectHandlers();
+    void handle(void (TForm1::*handler)());
+    bool askLoadConfirmation();
+
+    reader::PortOpener openPort_;
+    reader::BusyTiming timing_;
+    bool activated_ = false;
+    QObject* pressed_ = nullptr;
+    QString lastOpened_;
+    QString lastSaved_;
+};

@@ -1,0 +1,7 @@
+#include "run_program.h"
+
+#include "reader/system_port.h"
+
+int main(int argc, char** argv) {
+    return RunProgram(argc, argv, reader::OpenSystemPort);
+}

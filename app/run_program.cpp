@@ -1,0 +1,14 @@
+#include "run_program.h"
+
+#include "Unit1.h"
+#include "error_report.h"
+
+#include <QApplication>
+
+int RunProgram(int argc, char** argv, const reader::PortOpener& openPort) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QString::fromLatin1(ErrorReport::ApplicationTitle));
+    TForm1 Form1(openPort);
+    Form1.show();
+    return QApplication::exec();
+}

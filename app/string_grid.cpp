@@ -1,0 +1,102 @@
+#include "string_grid.h"
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+
+namespace StringGrid {
+
+namespace {
+
+const QColor DataCellColour(192, 192, 192);
+
+bool IsFixed(int column, int row) {
+    return column == 0 || row == 0;
+}
+
+// Draws each cell's text unclipped by elision, with a line only at the edges of fixed cells.
+class GridDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const bool fixed = IsFixed(index.column(), index.row());
+        const QPalette& palette = option.palette;
+        const bool selected = !fixed && (option.state & QStyle::State_Selected);
+        painter->save();
+        painter->fillRect(option.rect, selected ? palette.color(QPalette::Highlight)
+                                                : index.data(Qt::BackgroundRole).value<QColor>());
+        if (fixed) {
+            painter->setPen(palette.color(QPalette::Shadow));
+            painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+            painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+        }
+        painter->setPen(selected ? palette.color(QPalette::HighlightedText)
+                                 : palette.color(QPalette::WindowText));
+        painter->setFont(option.font);
+        const QRect textArea = option.rect.adjusted(2, 0, -LineWidth, -LineWidth);
+        painter->setClipRect(textArea);
+        painter->drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
+                          index.data(Qt::DisplayRole).toString());
+        painter->restore();
+    }
+};
+
+} // namespace
+
+std::optional<CellPosition> CellAt(int x, int y) {
+    const int cellWidth = ColumnWidth + LineWidth;
+    const int cellHeight = RowHeight + LineWidth;
+    if (x < 0 || y < 0 || x >= ColumnCount * cellWidth || y >= RowCount * cellHeight) {
+        return std::nullopt;
+    }
+    return CellPosition{x / cellWidth, y / cellHeight};
+}
+
+void Configure(QTableWidget* grid) {
+    grid->setColumnCount(ColumnCount);
+    grid->setRowCount(RowCount);
+    grid->horizontalHeader()->hide();
+    grid->verticalHeader()->hide();
+    for (QHeaderView* header : {grid->horizontalHeader(), grid->verticalHeader()}) {
+        header->setMinimumSectionSize(1);
+        header->setSectionResizeMode(QHeaderView::Fixed);
+    }
+    grid->horizontalHeader()->setDefaultSectionSize(ColumnWidth + LineWidth);
+    grid->verticalHeader()->setDefaultSectionSize(RowHeight + LineWidth);
+    grid->setShowGrid(false);
+    grid->setFrameShape(QFrame::NoFrame);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    grid->setTextElideMode(Qt::ElideNone);
+    grid->setWordWrap(false);
+    grid->setItemDelegate(new GridDelegate(grid));
+    grid->viewport()->setCursor(grid->cursor());
+
+    const QColor fixedColour = grid->palette().color(QPalette::Button);
+    for (int row = 0; row < RowCount; ++row) {
+        for (int column = 0; column < ColumnCount; ++column) {
+            auto* item = new QTableWidgetItem;
+            const bool fixed = IsFixed(column, row);
+            item->setFlags(fixed ? Qt::ItemIsEnabled : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            item->setBackground(fixed ? fixedColour : DataCellColour);
+            grid->setItem(row, column, item);
+        }
+    }
+}
+
+Cell& Cell::operator=(const QString& text) {
+    grid_->item(row_, column_)->setText(text);
+    return *this;
+}
+
+QString Cell::text() const {
+    return grid_->item(row_, column_)->text();
+}
+
+} // namespace StringGrid

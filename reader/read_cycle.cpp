@@ -1,0 +1,76 @@
+#include "read_cycle.h"
+
+#include <string>
+
+namespace reader {
+
+namespace {
+
+// Data register values: bit 0 drives RST, bit 1 drives CLK.
+constexpr std::uint16_t LinesLow = 0;
+constexpr std::uint16_t ClockHigh = 2;
+constexpr std::uint16_t ResetAndClockHigh = 3;
+
+constexpr std::uint8_t CardOutputBit = 0x80;
+
+// Bits 65..104 are the credit counter, card bytes 9 to 13, one octal place per byte.
+bool InCounterArea(std::int32_t bit) {
+    return bit >= 65 && bit <= 104;
+}
+
+} // namespace
+
+std::int32_t ReadCard(PortIo& port, Timing& timing, std::int32_t portBase, std::int32_t delayCount,
+                      card::CardImage& image) {
+    const auto dataRegister = static_cast<std::uint16_t>(portBase);
+    const auto statusRegister = static_cast<std::uint16_t>(portBase + 1);
+
+    port.WritePort(dataRegister, LinesLow);
+    timing.Wait(delayCount * 100);
+    port.WritePort(dataRegister, ResetAndClockHigh);
+    timing.Wait(delayCount * 5);
+
+    std::int32_t weight = 256;
+    std::int32_t value = 0;
+    std::string digits;
+    std::uint8_t n = 0;
+    std::uint8_t zeros = 8;
+    std::uint16_t place = 4096;
+    std::int32_t CreditUnits = 0;
+
+    for (std::int32_t i = 1; i <= CardBits; ++i) {
+        weight /= 2;
+        timing.Wait(delayCount);
+        const auto s = static_cast<std::uint8_t>(port.ReadPort(statusRegister));
+        if (s & CardOutputBit) {
+            value += weight;
+            if (InCounterArea(i)) {
+                --zeros;
+            }
+            digits += '1';
+        } else {
+            digits += '0';
+        }
+        if (i % 8 == 0) {
+            if (InCounterArea(i)) {
+                CreditUnits += place * zeros;
+            }
+            zeros = 8;
+            if (InCounterArea(i)) {
+                place /= 8;
+            }
+            ++n;
+            image.StoreReadByte(n, digits, static_cast<std::uint8_t>(value));
+            digits.clear();
+            weight = 256;
+            value = 0;
+        }
+        port.WritePort(dataRegister, ClockHigh);
+        port.WritePort(dataRegister, LinesLow);
+    }
+    port.WritePort(dataRegister, LinesLow);
+    timing.Sleep(10);
+    return CreditUnits;
+}
+
+} // namespace reader

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "port_io.h"
+#include "timing.h"
+
+#include "card/card_image.h"
+
+#include <cstdint>
+
+namespace reader {
+
+constexpr int CardBits = 512;
+
+// Resets the card, clocks out its 512 bits into the image and returns the credit units counted
+// from card bytes 9 to 13. A refused port fails at the first write, before the image changes.
+std::int32_t ReadCard(PortIo& port, Timing& timing, std::int32_t portBase, std::int32_t delayCount,
+                      card::CardImage& image);
+
+} // namespace reader

@@ -1,0 +1,15 @@
+#include "refused_port.h"
+
+#include "privileged_instruction.h"
+
+namespace reader {
+
+void RefusedPort::WritePort(std::uint16_t, std::uint16_t) {
+    throw PrivilegedInstruction();
+}
+
+std::uint16_t RefusedPort::ReadPort(std::uint16_t) {
+    throw PrivilegedInstruction();
+}
+
+} // namespace reader
