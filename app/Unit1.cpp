@@ -90,7 +90,9 @@ void TForm1::applyFonts() {
 }
 
 void TForm1::connectHandlers() {
-    const auto on = [this](void (TForm1::*handler)()) { return [this, handler] { handle(handler); }; };
+    const auto on = [this](void (TForm1::*handler)()) {
+        return [this, handler] { handle(handler); };
+    };
     connect(BitBtn1, &QPushButton::clicked, this, on(&TForm1::BitBtn1Click));
     connect(BitBtn2, &QPushButton::clicked, this, on(&TForm1::BitBtn2Click));
     connect(BitBtn3, &QPushButton::clicked, this, on(&TForm1::BitBtn3Click));
@@ -135,8 +137,8 @@ void TForm1::showEvent(QShowEvent* event) {
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (watched == StringGrid1->viewport()) {
         if (event->type() == QEvent::MouseMove) {
-            const QPoint at =
-                StringGrid1->viewport()->mapTo(StringGrid1, static_cast<QMouseEvent*>(event)->pos());
+            const QPoint at = StringGrid1->viewport()->mapTo(
+                StringGrid1, static_cast<QMouseEvent*>(event)->pos());
             ErrorReport::Run(this, [this, at] { StringGrid1MouseMove(at.x(), at.y()); });
         } else if (event->type() == QEvent::ToolTip) {
             const QString hint = StringGrid1->toolTip();
@@ -157,8 +159,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             pressed_ = watched;
         } else if (event->type() == QEvent::MouseButtonRelease &&
                    mouse->button() == Qt::LeftButton) {
-            const bool clicked =
-                pressed_ == watched && static_cast<QWidget*>(watched)->rect().contains(mouse->pos());
+            const bool clicked = pressed_ == watched &&
+                                 static_cast<QWidget*>(watched)->rect().contains(mouse->pos());
             pressed_ = nullptr;
             if (clicked) {
                 handle(watched == Label4 ? &TForm1::Label4Click : &TForm1::Image3Click);
@@ -177,11 +179,13 @@ void TForm1::FormActivate() {
     Cells(0, 0) = QStringLiteral("     hex   ");
     for (int row = 1; row <= 8; ++row) {
         const auto offset = static_cast<std::uint8_t>((row - 1) * 8);
-        Cells(0, row) = QStringLiteral("      %1:   ").arg(QString::fromStdString(card::HexText(offset)));
+        Cells(0, row) =
+            QStringLiteral("      %1:   ").arg(QString::fromStdString(card::HexText(offset)));
     }
     for (int column = 1; column <= 8; ++column) {
         const auto position = static_cast<std::uint8_t>(column - 1);
-        Cells(column, 0) = QStringLiteral("       %1   ").arg(QString::fromStdString(card::HexText(position)));
+        Cells(column, 0) =
+            QStringLiteral("       %1   ").arg(QString::fromStdString(card::HexText(position)));
     }
 }
 
@@ -214,7 +218,8 @@ void TForm1::BitBtn2Click() {
 }
 
 void TForm1::BitBtn3Click() {
-    WriteDataCells(*this, [](int i) { return QStringLiteral("      ") + QString::number(Card.CardBytes[i]); });
+    WriteDataCells(
+        *this, [](int i) { return QStringLiteral("      ") + QString::number(Card.CardBytes[i]); });
 }
 
 void TForm1::BitBtn4Click() {
@@ -227,8 +232,8 @@ void TForm1::BitBtn1Click() {
     const auto port = openPort_(static_cast<std::uint16_t>(PortBase));
     const std::int32_t creditUnits = reader::ReadCard(*port, timing_, PortBase, DelayCount, Card);
     const QString separator(QLocale::system().decimalPoint());
-    Label1->setText(QString::fromStdString(
-        reader::CreditLabelText(creditUnits, separator.toStdString())));
+    Label1->setText(
+        QString::fromStdString(reader::CreditLabelText(creditUnits, separator.toStdString())));
     Label1->adjustSize();
     BitBtn2->click();
 }

@@ -21,8 +21,8 @@ namespace reader {
 namespace {
 
 [[noreturn]] void FailPortAccess(const char* what) {
-    throw std::runtime_error(std::string("Parallel port ") + what + " failed: " +
-                             std::strerror(errno));
+    throw std::runtime_error(std::string("Parallel port ") + what +
+                             " failed: " + std::strerror(errno));
 }
 
 class PpdevPort : public PortIo {

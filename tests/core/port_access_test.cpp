@@ -1,0 +1,106 @@
+#include "reader/linux_port.h"
+#include "reader/parport_discovery.h"
+#include "reader/privileged_instruction.h"
+#include "reader/system_port.h"
+
+#include "support/temp_dir.h"
+#include "support/unprivileged.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using test_support::TempDir;
+using test_support::WriteFile;
+
+// A folder laid out like /proc/sys/dev/parport, with a base-addr file for each port.
+class FakeParportTree : public ::testing::Test {
+protected:
+    void AddPort(const std::string& name, const std::string& baseAddr) {
+        std::filesystem::create_directories(proc() + "/" + name);
+        WriteFile(proc() + "/" + name + "/base-addr", baseAddr);
+    }
+    std::string proc() const { return dir.file("proc"); }
+    std::string dev() const { return dir.file("dev"); }
+
+    TempDir dir;
+};
+
+TEST_F(FakeParportTree, FindsTheDeviceWhoseBaseAddressMatches) {
+    AddPort("parport0", "888\t1912\n");
+    AddPort("parport1", "632\t-1\n");
+    EXPECT_EQ(reader::FindParportDevice(0x378, proc(), dev()), dev() + "/parport0");
+    EXPECT_EQ(reader::FindParportDevice(0x278, proc(), dev()), dev() + "/parport1");
+}
+
+TEST_F(FakeParportTree, NoMatchingPortGivesNoDevice) {
+    AddPort("parport0", "956\t1980\n");
+    AddPort("parport1", "8880\t-1\n");
+    EXPECT_EQ(reader::FindParportDevice(0x378, proc(), dev()), std::nullopt);
+    EXPECT_EQ(reader::FindParportDevice(0x378, dir.file("missing"), dev()), std::nullopt);
+}
+
+TEST_F(FakeParportTree, MalformedEntriesAreSkipped) {
+    AddPort("parport0", "0x378\t-1\n");
+    AddPort("parport1", "");
+    AddPort("parport2", "-888\n");
+    AddPort("parportX", "888\t-1\n");
+    std::filesystem::create_directories(proc() + "/parport3");
+    AddPort("parport12", "888 -1\n");
+    EXPECT_EQ(reader::FindParportDevice(0x378, proc(), dev()), dev() + "/parport12");
+}
+
+TEST_F(FakeParportTree, DeviceThatCannotBeOpenedOrClaimedIsNoAccess) {
+    EXPECT_EQ(reader::OpenPpdevPort(dev() + "/parport0"), nullptr);
+    WriteFile(dir.file("not-a-port"), "");
+    EXPECT_EQ(reader::OpenPpdevPort(dir.file("not-a-port")), nullptr);
+}
+
+class FixedPort : public reader::PortIo {
+public:
+    void WritePort(std::uint16_t, std::uint16_t) override {}
+    std::uint16_t ReadPort(std::uint16_t) override { return 0x1234; }
+};
+
+TEST(PortChoice, TakesTheFirstWayThatWorks) {
+    int asked = 0;
+    const auto port = reader::OpenFirstAvailable({
+        [&]() -> std::unique_ptr<reader::PortIo> {
+            ++asked;
+            return nullptr;
+        },
+        [&]() -> std::unique_ptr<reader::PortIo> {
+            ++asked;
+            return std::make_unique<FixedPort>();
+        },
+        [&]() -> std::unique_ptr<reader::PortIo> {
+            ++asked;
+            return nullptr;
+        },
+    });
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(port->ReadPort(0x379), 0x1234);
+}
+
+TEST(PortChoice, NoWayLeftRefusesAtTheFirstWrite) {
+    const auto port =
+        reader::OpenFirstAvailable({[] { return std::unique_ptr<reader::PortIo>(); }});
+    EXPECT_THROW(port->WritePort(0x378, 0), reader::PrivilegedInstruction);
+    EXPECT_EQ(test_support::ErrorTextOf([&] { port->WritePort(0x378, 0); }),
+              "Privileged instruction");
+}
+
+TEST(SystemPort, WithoutRightsToThePortEveryWayIsRefused) {
+    const std::string result = test_support::RunUnprivileged([] {
+        if (reader::OpenDirectPort(0x378) != nullptr) {
+            return std::string("direct I/O granted");
+        }
+        const auto port = reader::OpenSystemPort(0x378);
+        return test_support::ErrorTextOf([&] { port->WritePort(0x378, 0); });
+    });
+    EXPECT_EQ(result, "Privileged instruction");
+}
+
+} // namespace

@@ -1,0 +1,71 @@
+#include "unprivileged.h"
+
+#include <exception>
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace test_support {
+
+namespace {
+
+constexpr uid_t Nobody = 65534;
+
+void WriteAll(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n <= 0) {
+            return;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+} // namespace
+
+std::string RunUnprivileged(const std::function<std::string()>& action) {
+    int channel[2];
+    if (::pipe(channel) != 0) {
+        return "cannot create a pipe";
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        std::string result;
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)) {
+            result = "cannot drop root rights";
+        } else {
+            result = action();
+        }
+        WriteAll(channel[1], result);
+        ::close(channel[1]);
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    std::string result;
+    char buffer[256];
+    ssize_t n;
+    while ((n = ::read(channel[0], buffer, sizeof buffer)) > 0) {
+        result.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return "child process failed";
+    }
+    return result;
+}
+
+std::string ErrorTextOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+} // namespace test_support
