@@ -1,0 +1,73 @@
+#include "form_fixture.h"
+#include "modal_driver.h"
+
+#include "reader/refused_port.h"
+
+#include <QLocale>
+#include <QMessageBox>
+
+namespace {
+
+QString Separator() {
+    return QString(QLocale::system().decimalPoint());
+}
+
+TEST_F(FormTest, ReadCardFillsTheImageShowsTheCreditAndTheBinaryView) {
+    form().BitBtn3->click();
+    form().BitBtn1->click();
+    EXPECT_EQ(form().Label1->text(), "Ostalo kredita: 18" + Separator() + "44 Dinara");
+    for (int row = 1; row <= 8; ++row) {
+        for (int column = 1; column <= 8; ++column) {
+            const int i = (row - 1) * 8 + column;
+            const std::uint8_t expected = reader::DemoCardImage[static_cast<std::size_t>(i - 1)];
+            EXPECT_EQ(Card.CardBytes[i], expected);
+            EXPECT_EQ(cell(column, row),
+                      " " + QString::fromStdString(card::BinaryDigits(expected)));
+        }
+    }
+    EXPECT_TRUE(form().BitBtn1->isEnabled());
+    EXPECT_TRUE(form().Label3->isHidden());
+    EXPECT_GE(form().Label1->width(), form().Label1->sizeHint().width());
+}
+
+TEST_F(FormTest, ReadCardUsesTheSelectedPort) {
+    std::vector<std::uint16_t> opened;
+    form_ = std::make_unique<TForm1>([&](std::uint16_t base) {
+        opened.push_back(base);
+        return reader::SimulatedAdapter(demoCard_)(base);
+    });
+    form().show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    form().BitBtn1->click();
+    form().ComboBox1->setFocus();
+    QTest::keyClick(form().ComboBox1, Qt::Key_Down);
+    form().BitBtn1->click();
+    EXPECT_EQ(opened, (std::vector<std::uint16_t>{0x378, 0x278}));
+    EXPECT_EQ(Card.CardBytes[1], reader::DemoCardImage[0]);
+}
+
+class RefusedPortForm : public FormTest {
+protected:
+    reader::PortOpener openPort() override {
+        return [](std::uint16_t) { return std::make_unique<reader::RefusedPort>(); };
+    }
+};
+
+TEST_F(RefusedPortForm, ReportsAPrivilegedInstructionAndChangesNothing) {
+    Card.StoreReadByte(1, "00000111", 7);
+    form().BitBtn4->click();
+    BoxSeen seen;
+    ModalDriver driver;
+    driver.then(Answer("OK", &seen)).run([&] { form().BitBtn1->click(); });
+    EXPECT_TRUE(driver.allAnswered());
+    EXPECT_EQ(seen.title, "Orva Reader");
+    EXPECT_EQ(seen.text, "Privileged instruction.");
+    EXPECT_EQ(seen.icon, static_cast<int>(QMessageBox::Critical));
+    EXPECT_EQ(form().Label1->text(), "Na kartici ostalo je :");
+    EXPECT_EQ(Card.CardBytes[1], 7);
+    EXPECT_EQ(Card.CardBinText[1], " 00000111");
+    EXPECT_EQ(cell(1, 1), "       07");
+    EXPECT_TRUE(form().isVisible());
+}
+
+} // namespace

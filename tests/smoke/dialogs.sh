@@ -1,0 +1,135 @@
+#!/bin/bash
+# Reading the simulated card, then saving and loading card images through the grid's context
+# menu and the file dialogs, driven with the mouse and keyboard as a user would:
+#   - a read card saves as its 64 bytes, and a name without extension gets ".ocb";
+#   - a loaded file replaces the image (saving again writes the loaded bytes back);
+#   - loading a missing file reports an error, the window stays, the image stays as it was;
+#   - no stray files are left beside the saved ones, and the program still ends cleanly.
+#
+# usage: dialogs.sh DEMO-PROGRAM CLOSE-WINDOW-HELPER
+
+. "$(dirname "$0")/smoke_lib.sh"
+
+[ $# -eq 2 ] || { echo "usage: $0 DEMO-PROGRAM CLOSE-WINDOW-HELPER" >&2; exit 2; }
+program=$1
+close_window=$2
+
+# Where the Program tab's page starts inside the window, measured from a screenshot.
+PAGE_X=2
+PAGE_Y=25
+
+DEMO_CARD="D2 4B 31 07 20 26 5E 9A FF FE C0 F8 FC FF FF FF 11 04 26 A5 3C 00 7E 81"
+for _ in $(seq 40); do DEMO_CARD="$DEMO_CARD FF"; done
+
+mkdir -p "$work/in" "$work/out"
+# shellcheck disable=SC2086
+write_hex "$work/demo.bin" $DEMO_CARD
+# Every byte differs from the demo card's, and zero bytes are among them.
+for k in $(seq 0 63); do printf '%02X ' $(((k * 37 + 5) & 0xFF)); done >"$work/prepared.hex"
+# shellcheck disable=SC2046
+write_hex "$work/in/prepared.ocb" $(cat "$work/prepared.hex")
+cmp -s "$work/demo.bin" "$work/in/prepared.ocb" && fail "the prepared file equals the demo card"
+
+# Press a point of the page: page-x page-y button.
+click_page() {
+    click $((main_x + PAGE_X + $1)) $((main_y + PAGE_Y + $2)) "$3"
+}
+
+# grid_menu ITEM-NUMBER: right-clicks a data cell of the grid and picks the menu's nth entry.
+grid_menu() {
+    local menu
+    # Cell 4,4 of the grid at 9,8, whose cells are 61 x 21.
+    click_page $((9 + 61 * 4 + 30)) $((8 + 21 * 4 + 10)) 3
+    wait_for_window "context menu of the grid" '' popup
+    menu=$window
+    sleep 0.2
+    for _ in $(seq "$1"); do xdotool key Down; done
+    xdotool key Return
+    wait_gone "context menu" "$menu"
+}
+
+# choose_file DIALOG-TITLE-REGEX PATH: types a full name into the file dialog and accepts it.
+choose_file() {
+    local dialog
+    wait_for_window "file dialog titled $1" "$1" normal
+    dialog=$window
+    focus_window "$dialog"
+    sleep 0.2
+    # The dialog remembers the last name: replace it.
+    xdotool key ctrl+a
+    xdotool type --delay 15 "$2"
+    sleep 0.3
+    xdotool key Return
+    wait_gone "file dialog" "$dialog"
+}
+
+# answer_box TITLE-REGEX KEY: a message box shows up, gets the key and closes.
+answer_box() {
+    local box
+    wait_for_window "message box titled $1" "$1" normal
+    box=$window
+    focus_window "$box"
+    sleep 0.2
+    xdotool key "$2"
+    wait_gone "message box" "$box"
+}
+
+save_as() {
+    step="saving to $1"
+    grid_menu 2
+    choose_file '^Save As$' "$1"
+}
+
+load_from() {
+    step="loading $1"
+    grid_menu 1
+    choose_file '^Open$' "$1"
+    step="confirming the load of $1"
+    answer_box '^Confirm$' Return
+}
+
+start_xvfb
+start_program "$program"
+
+step="looking for the main window"
+wait_for_window "main window" "$MAIN_TITLE_RE" normal
+main=$window
+window_geometry "$main"
+main_x=$X
+main_y=$Y
+# The window sets up its grid when it first becomes active, which follows the focus.
+wait_until "the main window to take the keyboard focus" has_focus "$main"
+
+step="reading the card"
+click_page $((448 + 52)) $((280 + 12)) 1
+
+save_as "$work/out/first"
+step="checking the first saved file"
+expect_file "$work/demo.bin" "$work/out/first.ocb" "the demo card's 64 bytes"
+
+load_from "$work/in/prepared.ocb"
+# The extension typed this time must not be doubled.
+save_as "$work/out/second.ocb"
+step="checking the file saved after the load"
+expect_file "$work/in/prepared.ocb" "$work/out/second.ocb" "the loaded file's bytes"
+
+load_from "$work/in/absent.ocb"
+step="waiting for the error about the missing file"
+answer_box '^Orva Reader$' Return
+step="checking the main window after the error"
+program_alive
+is_viewable "$main" || fail "the main window is gone after the error"
+
+# The failed load must have left the image alone.
+save_as "$work/out/third"
+step="checking the file saved after the failed load"
+expect_file "$work/in/prepared.ocb" "$work/out/third.ocb" "the bytes loaded before"
+
+step="checking the folder saved into"
+saved=$(cd "$work/out" && ls -A | sort | tr '\n' ' ')
+[ "$saved" = "first.ocb second.ocb third.ocb " ] ||
+    fail "the folder saved into holds '$saved', not exactly first.ocb second.ocb third.ocb"
+[ ! -e "$work/in/absent.ocb" ] || fail "loading a missing file created it"
+
+close_program "$close_window" "$main"
+say "passed"

@@ -1,0 +1,263 @@
+# Sourced by the smoke tests: a private X server with no window manager, the program under it,
+# finding and driving its windows, and cleaning up whatever happens. Every wait is bounded; a
+# failure names the step it was at and leaves a screenshot in the working folder.
+
+set -u
+
+MAIN_TITLE_RE='^Citac Orva Chip kartice ver\.1\.8\. Build2\.0$'
+# Seconds for any one thing to happen; sanitizer builds are slow to start.
+WAIT_SECONDS=${ORVA_SMOKE_WAIT:-20}
+
+smoke_name=$(basename "$0" .sh)
+step="setting up"
+xvfb_pid=""
+app_pid=""
+app_status=""
+window=""
+screenshot_file="$PWD/smoke-$smoke_name-failure.png"
+rm -f "$screenshot_file"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/orva-smoke-$smoke_name.XXXXXX") || exit 1
+
+say() {
+    printf '%s: %s\n' "$smoke_name" "$*"
+}
+
+# True while the process exists and has not ended; an ended child stays a zombie until waited.
+is_running() {
+    local state
+    [ -n "$1" ] || return 1
+    state=$(sed 's/.*) //; s/ .*//' "/proc/$1/stat" 2>/dev/null) || return 1
+    [ -n "$state" ] && [ "$state" != Z ]
+}
+
+stop_process() {
+    local pid=$1 tries=0
+    [ -n "$pid" ] || return 0
+    kill "$pid" 2>/dev/null
+    while is_running "$pid" && [ "$tries" -lt 50 ]; do
+        sleep 0.1
+        tries=$((tries + 1))
+    done
+    kill -9 "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+}
+
+cleanup() {
+    local status=$?
+    trap - EXIT
+    stop_process "$app_pid"
+    stop_process "$xvfb_pid"
+    rm -rf "$work"
+    exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+describe_windows() {
+    local w
+    [ -n "${DISPLAY:-}" ] && [ -n "$app_pid" ] || return 0
+    say "the program's visible windows:"
+    for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
+        printf '  %s "%s" %s\n' "$w" "$(xdotool getwindowname "$w" 2>/dev/null)" \
+            "$(xwininfo -id "$w" 2>/dev/null | sed -n 's/^ *-geometry //p')"
+    done
+    say "keyboard focus: $(xdotool getwindowfocus 2>/dev/null || echo none)"
+}
+
+screenshot() {
+    [ -n "${DISPLAY:-}" ] || return 0
+    if command -v import >/dev/null 2>&1 &&
+        timeout 10 import -display "$DISPLAY" -window root "$screenshot_file" 2>/dev/null; then
+        say "screenshot: $screenshot_file"
+    else
+        say "no screenshot taken (it needs ImageMagick's import)"
+    fi
+}
+
+fail() {
+    say "FAILED while $step: $*"
+    describe_windows
+    screenshot
+    if [ -s "$work/app.log" ]; then
+        say "the program's output:"
+        sed 's/^/  | /' "$work/app.log"
+    fi
+    exit 1
+}
+
+# wait_until WHAT COMMAND...: polls the command until it succeeds, fails after WAIT_SECONDS.
+wait_until() {
+    local what=$1 deadline
+    shift
+    deadline=$(($(date +%s) + WAIT_SECONDS))
+    until "$@"; do
+        [ "$(date +%s)" -lt "$deadline" ] || fail "timed out after ${WAIT_SECONDS}s waiting for $what"
+        sleep 0.1
+    done
+}
+
+need() {
+    command -v "$1" >/dev/null 2>&1 || fail "$1 is not installed"
+}
+
+start_xvfb() {
+    step="starting Xvfb"
+    need Xvfb
+    need xdotool
+    need xwininfo
+    need xdpyinfo
+    : >"$work/display"
+    # -displayfd picks a free display number and writes it once the server takes clients.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset \
+        3>"$work/display" >"$work/xvfb.log" 2>&1 </dev/null &
+    xvfb_pid=$!
+    wait_until "Xvfb to report its display" test -s "$work/display"
+    DISPLAY=":$(tr -dc 0-9 <"$work/display")"
+    export DISPLAY
+    wait_until "Xvfb on $DISPLAY to answer" xdpyinfo_quiet
+}
+
+xdpyinfo_quiet() {
+    xdpyinfo >/dev/null 2>&1
+}
+
+# The program gets a home of its own, so no settings of the user's or of an earlier run (a
+# file dialog's last folder, say) change what it does, and nothing is left behind.
+start_program() {
+    step="starting $(basename "$1")"
+    [ -x "$1" ] || fail "not an executable program: $1"
+    mkdir -p "$work/home" "$work/runtime"
+    chmod 700 "$work/runtime"
+    export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
+        XDG_CACHE_HOME="$work/home/.cache" XDG_DATA_HOME="$work/home/.local/share" \
+        XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8
+    unset WAYLAND_DISPLAY SESSION_MANAGER QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE \
+        QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_ENABLE_HIGHDPI_SCALING QT_FONT_DPI
+    "$1" >"$work/app.log" 2>&1 </dev/null &
+    app_pid=$!
+}
+
+program_alive() {
+    is_running "$app_pid" && return 0
+    wait "$app_pid" 2>/dev/null
+    fail "the program ended (exit status $?)"
+}
+
+override_redirect() {
+    xwininfo -id "$1" 2>/dev/null | sed -n 's/^ *Override Redirect State: //p'
+}
+
+is_viewable() {
+    xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
+}
+
+# wait_for_window WHAT TITLE-REGEX normal|popup: sets $window to a visible window of the
+# program with that title. Popups (menus, completion lists) bypass the window manager and are
+# told apart by that, as several windows share the program's name as their title.
+wait_for_window() {
+    local what=$1 re=$2 kind=$3 deadline w title wanted=no
+    [ "$kind" = popup ] && wanted=yes
+    deadline=$(($(date +%s) + WAIT_SECONDS))
+    window=""
+    while :; do
+        program_alive
+        for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
+            [ "$(override_redirect "$w")" = "$wanted" ] || continue
+            title=$(xdotool getwindowname "$w" 2>/dev/null) || continue
+            if [[ $title =~ $re ]]; then
+                window=$w
+                return 0
+            fi
+        done
+        [ "$(date +%s)" -lt "$deadline" ] || fail "no $what appeared within ${WAIT_SECONDS}s"
+        sleep 0.1
+    done
+}
+
+window_gone() {
+    ! is_viewable "$1"
+}
+
+wait_gone() {
+    wait_until "the $1 to close" window_gone "$2"
+}
+
+has_focus() {
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
+}
+
+# Without a window manager a new window may not get the keys: give it the focus and make sure.
+focus_window() {
+    timeout 5 xdotool windowfocus --sync "$1" >/dev/null 2>&1
+    wait_until "the keyboard focus to reach window $1" has_focus "$1"
+}
+
+# Sets X, Y, WIDTH and HEIGHT to the window's place on the screen and its size.
+window_geometry() {
+    local line
+    X="" Y="" WIDTH="" HEIGHT=""
+    while IFS= read -r line; do
+        case $line in
+        X=* | Y=* | WIDTH=* | HEIGHT=*) eval "${line%%=*}=\${line#*=}" ;;
+        esac
+    done < <(xdotool getwindowgeometry --shell "$1" 2>/dev/null)
+    [ -n "$X" ] && [ -n "$Y" ] && [ -n "$WIDTH" ] && [ -n "$HEIGHT" ] ||
+        fail "cannot read the geometry of window $1"
+}
+
+# click SCREEN-X SCREEN-Y BUTTON. The pause lets the program see the pointer arrive first.
+click() {
+    xdotool mousemove "$1" "$2" sleep 0.2 click "$3"
+}
+
+# write_hex FILE HEX-BYTE...
+write_hex() {
+    local file=$1 byte
+    shift
+    for byte in "$@"; do
+        printf "\\$(printf %03o "0x$byte")"
+    done >"$file"
+}
+
+same_file() {
+    cmp -s "$1" "$2"
+}
+
+# expect_file EXPECTED ACTUAL WHAT: waits for the saved file and compares it byte for byte.
+expect_file() {
+    local deadline
+    deadline=$(($(date +%s) + WAIT_SECONDS))
+    until same_file "$1" "$2"; do
+        if [ "$(date +%s)" -ge "$deadline" ]; then
+            if [ -e "$2" ]; then
+                say "expected $3:"
+                od -An -tx1 "$1"
+                say "but $2 holds:"
+                od -An -tx1 "$2"
+                fail "$2 does not hold $3"
+            fi
+            say "files in $(dirname "$2"): $(ls -A "$(dirname "$2")" | tr '\n' ' ')"
+            fail "$2 was not written"
+        fi
+        sleep 0.1
+    done
+}
+
+# close_program CLOSE-WINDOW-HELPER WINDOW: closes the window as a user would and expects the
+# program to end by itself with status 0.
+close_program() {
+    step="closing the main window"
+    "$1" "$2" || fail "could not ask the main window to close"
+    wait_until "the program to end after its window closed" not_running
+    wait "$app_pid"
+    app_status=$?
+    app_pid=""
+    [ "$app_status" -eq 0 ] || fail "the program ended with exit status $app_status"
+}
+
+not_running() {
+    ! is_running "$app_pid"
+}
