@@ -5,7 +5,7 @@
 
 namespace card {
 
-// Error codes of the card file routines, with the texts users know from the original tool.
+// Error codes of the card file routines and their fixed texts.
 enum FileErrorCode {
     FileNotFound = 2,
     InvalidFilename = 3,

@@ -3,6 +3,7 @@
 #include "string_grid.h"
 
 #include <QHelpEvent>
+#include <QMenu>
 #include <QTableWidget>
 #include <QToolTip>
 
@@ -135,6 +136,13 @@ TEST_F(FormTest, TheHintIsShownOnlyOverDataCells) {
     EXPECT_EQ(QToolTip::text(), "10. bajt");
     askForHint(QPoint(300, 10));
     EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+}
+
+TEST_F(FormTest, RightClickOnTheGridOpensLoadAndSave) {
+    QTest::mouseClick(form().StringGrid1->viewport(), Qt::RightButton, {}, QPoint(200, 100));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form().PopupMenu1->isVisible(); }, 2000));
+    EXPECT_EQ(form().PopupMenu1->actions().at(0)->text(), "Load");
+    form().PopupMenu1->close();
 }
 
 struct CellCase {
