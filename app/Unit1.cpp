@@ -80,6 +80,14 @@ TForm1::TForm1(reader::PortOpener openPort, QWidget* parent)
     Timer1->start();
 }
 
+TForm1::~TForm1() {
+    // Children still signal while they are torn down (the port selector ends its editing);
+    // no handler may run on a window that is no longer whole.
+    for (QObject* child : findChildren<QObject*>()) {
+        QObject::disconnect(child, nullptr, this, nullptr);
+    }
+}
+
 void TForm1::applyFonts() {
     const QString sansSerif = QStringLiteral("MS Sans Serif");
     setFont(PixelFont(sansSerif, 11));
@@ -153,14 +161,16 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     // A click is a left press and a left release on the same picture or label.
-    if (watched == Label4 || watched == Image3) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+    const bool press = event->type() == QEvent::MouseButtonPress;
+    const bool release = event->type() == QEvent::MouseButtonRelease;
+    if ((watched == Label4 || watched == Image3) && (press || release) &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (press) {
             pressed_ = watched;
-        } else if (event->type() == QEvent::MouseButtonRelease &&
-                   mouse->button() == Qt::LeftButton) {
-            const bool clicked = pressed_ == watched &&
-                                 static_cast<QWidget*>(watched)->rect().contains(mouse->pos());
+        } else {
+            const QPoint at = static_cast<QMouseEvent*>(event)->pos();
+            const bool clicked =
+                pressed_ == watched && static_cast<QWidget*>(watched)->rect().contains(at);
             pressed_ = nullptr;
             if (clicked) {
                 handle(watched == Label4 ? &TForm1::Label4Click : &TForm1::Image3Click);

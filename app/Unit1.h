@@ -27,6 +27,7 @@ class TForm1 : public QWidget, public Ui::TForm1 {
 
 public:
     explicit TForm1(reader::PortOpener openPort, QWidget* parent = nullptr);
+    ~TForm1() override;
 
     StringGrid::Cell Cells(int column, int row) { return {StringGrid1, column, row}; }
 

@@ -290,6 +290,9 @@ TEST_F(CardFile, LoadOfAnUnreadableFileIsRefused) {
 }
 
 TEST_F(CardFile, NoFileHandleLeftIsTooManyOpenFiles) {
+#ifdef ORVA_SANITIZE
+    GTEST_SKIP() << "the sanitizers' own checks need free file descriptors";
+#endif
     WriteFile(dir.file("card.ocb"), Bytes(64, 3));
     const std::string result = RunUnprivileged([&] {
         struct rlimit none {

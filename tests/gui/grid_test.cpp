@@ -2,6 +2,7 @@
 
 #include "string_grid.h"
 
+#include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QTableWidget>
@@ -139,7 +140,10 @@ TEST_F(FormTest, TheHintIsShownOnlyOverDataCells) {
 }
 
 TEST_F(FormTest, RightClickOnTheGridOpensLoadAndSave) {
-    QTest::mouseClick(form().StringGrid1->viewport(), Qt::RightButton, {}, QPoint(200, 100));
+    QWidget* viewport = form().StringGrid1->viewport();
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(200, 100),
+                                 viewport->mapToGlobal(QPoint(200, 100)));
+    QApplication::sendEvent(viewport, &rightClick);
     ASSERT_TRUE(QTest::qWaitFor([&] { return form().PopupMenu1->isVisible(); }, 2000));
     EXPECT_EQ(form().PopupMenu1->actions().at(0)->text(), "Load");
     form().PopupMenu1->close();
