@@ -75,23 +75,23 @@ answer_box() {
 }
 
 save_as() {
-    step="saving to $1"
+    begin "saving to $1"
     grid_menu 2
     choose_file '^Save As$' "$1"
 }
 
 load_from() {
-    step="loading $1"
+    begin "loading $1"
     grid_menu 1
     choose_file '^Open$' "$1"
-    step="confirming the load of $1"
+    begin "confirming the load of $1"
     answer_box '^Confirm$' Return
 }
 
 start_xvfb
 start_program "$program"
 
-step="looking for the main window"
+begin "looking for the main window"
 wait_for_window "main window" "$MAIN_TITLE_RE" normal
 main=$window
 window_geometry "$main"
@@ -100,32 +100,32 @@ main_y=$Y
 # The window sets up its grid when it first becomes active, which follows the focus.
 wait_until "the main window to take the keyboard focus" has_focus "$main"
 
-step="reading the card"
+begin "reading the card"
 click_page $((448 + 52)) $((280 + 12)) 1
 
 save_as "$work/out/first"
-step="checking the first saved file"
+begin "checking the first saved file"
 expect_file "$work/demo.bin" "$work/out/first.ocb" "the demo card's 64 bytes"
 
 load_from "$work/in/prepared.ocb"
 # The extension typed this time must not be doubled.
 save_as "$work/out/second.ocb"
-step="checking the file saved after the load"
+begin "checking the file saved after the load"
 expect_file "$work/in/prepared.ocb" "$work/out/second.ocb" "the loaded file's bytes"
 
 load_from "$work/in/absent.ocb"
-step="waiting for the error about the missing file"
+begin "waiting for the error about the missing file"
 answer_box '^Orva Reader$' Return
-step="checking the main window after the error"
+begin "checking the main window after the error"
 program_alive
 is_viewable "$main" || fail "the main window is gone after the error"
 
 # The failed load must have left the image alone.
 save_as "$work/out/third"
-step="checking the file saved after the failed load"
+begin "checking the file saved after the failed load"
 expect_file "$work/in/prepared.ocb" "$work/out/third.ocb" "the bytes loaded before"
 
-step="checking the folder saved into"
+begin "checking the folder saved into"
 saved=$(cd "$work/out" && ls -A | sort | tr '\n' ' ')
 [ "$saved" = "first.ocb second.ocb third.ocb " ] ||
     fail "the folder saved into holds '$saved', not exactly first.ocb second.ocb third.ocb"

@@ -23,6 +23,15 @@ say() {
     printf '%s: %s\n' "$smoke_name" "$*"
 }
 
+started_at=$(date +%s.%N)
+
+# begin WHAT: names the step that a failure will report, and logs it with the time so far.
+begin() {
+    step=$1
+    awk -v name="$smoke_name" -v now="$(date +%s.%N)" -v start="$started_at" -v what="$step" \
+        'BEGIN { printf "%s: [%5.1fs] %s\n", name, now - start, what }'
+}
+
 # True while the process exists and has not ended; an ended child stays a zombie until waited.
 is_running() {
     local state
@@ -85,6 +94,10 @@ fail() {
         say "the program's output:"
         sed 's/^/  | /' "$work/app.log"
     fi
+    if [ -n "$xvfb_pid" ] && ! is_running "$xvfb_pid" && [ -s "$work/xvfb.log" ]; then
+        say "Xvfb ended; its output:"
+        sed 's/^/  | /' "$work/xvfb.log"
+    fi
     exit 1
 }
 
@@ -104,7 +117,7 @@ need() {
 }
 
 start_xvfb() {
-    step="starting Xvfb"
+    begin "starting Xvfb"
     need Xvfb
     need xdotool
     need xwininfo
@@ -127,13 +140,16 @@ xdpyinfo_quiet() {
 # The program gets a home of its own, so no settings of the user's or of an earlier run (a
 # file dialog's last folder, say) change what it does, and nothing is left behind.
 start_program() {
-    step="starting $(basename "$1")"
+    begin "starting $(basename "$1")"
     [ -x "$1" ] || fail "not an executable program: $1"
     mkdir -p "$work/home" "$work/runtime"
     chmod 700 "$work/runtime"
     export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
         XDG_CACHE_HOME="$work/home/.cache" XDG_DATA_HOME="$work/home/.local/share" \
         XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8
+    # Nor any session bus: a desktop's bus would let its services take part, and a failed
+    # attempt to find one leaks inside libdbus, which sanitizer builds report at exit.
+    export DBUS_SESSION_BUS_ADDRESS=disabled:
     unset WAYLAND_DISPLAY SESSION_MANAGER QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE \
         QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_ENABLE_HIGHDPI_SCALING QT_FONT_DPI
     "$1" >"$work/app.log" 2>&1 </dev/null &
@@ -249,7 +265,7 @@ expect_file() {
 # close_program CLOSE-WINDOW-HELPER WINDOW: closes the window as a user would and expects the
 # program to end by itself with status 0.
 close_program() {
-    step="closing the main window"
+    begin "closing the main window"
     "$1" "$2" || fail "could not ask the main window to close"
     wait_until "the program to end after its window closed" not_running
     wait "$app_pid"

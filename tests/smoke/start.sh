@@ -14,12 +14,12 @@ close_window=$2
 start_xvfb
 start_program "$program"
 
-step="looking for the main window"
+begin "looking for the main window"
 wait_for_window "main window titled like $MAIN_TITLE_RE" "$MAIN_TITLE_RE" normal
 main=$window
 is_viewable "$main" || fail "the main window is not mapped"
 
-step="checking where the main window is"
+begin "checking where the main window is"
 window_geometry "$main"
 say "main window $main at $X,$Y, $WIDTH x $HEIGHT"
 [ "$X" -eq 198 ] && [ "$Y" -eq 117 ] || fail "the main window is at $X,$Y, not at 198,117"
@@ -27,7 +27,7 @@ say "main window $main at $X,$Y, $WIDTH x $HEIGHT"
 [ "$WIDTH" -ge 575 ] && [ "$WIDTH" -le 583 ] && [ "$HEIGHT" -ge 377 ] && [ "$HEIGHT" -le 385 ] ||
     fail "the main window is $WIDTH x $HEIGHT, not about 579 x 381"
 
-step="waiting for the main window to take the keyboard focus"
+begin "waiting for the main window to take the keyboard focus"
 wait_until "the main window to take the keyboard focus" has_focus "$main"
 
 close_program "$close_window" "$main"
