@@ -3,6 +3,7 @@
 #include "error_report.h"
 #include "file_dialogs.h"
 #include "flash_help.h"
+#include "look.h"
 
 #include "card/card_file.h"
 #include "reader/credit_text.h"
@@ -30,17 +31,6 @@ const char MakerWebAddress[] = "https://example.org/orva-reader";
 
 namespace {
 
-QFont PixelFont(const QString& family, int pixels, bool fixedPitch = false, bool bold = false) {
-    QFont font(family);
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    if (fixedPitch) {
-        font.setFixedPitch(true);
-        font.setStyleHint(QFont::TypeWriter);
-    }
-    return font;
-}
-
 // Fills the 64 data cells row by row, entry 1 at (1, 1) to entry 64 at (8, 8).
 template <typename TextOf> void WriteDataCells(TForm1& form, TextOf textOf) {
     for (int row = 1; row <= 8; ++row) {
@@ -55,11 +45,14 @@ template <typename TextOf> void WriteDataCells(TForm1& form, TextOf textOf) {
 
 TForm1::TForm1(reader::PortOpener openPort, QWidget* parent)
     : QWidget(parent), openPort_(std::move(openPort)) {
+    Look::UseStandInsForMissingFonts();
+    // Before the components exist, so that they are made with the window's font at once.
+    setFont(Look::PixelFont(QStringLiteral("MS Sans Serif"), 11));
     setupUi(this);
     move(198, 117);
     setObjectName(QStringLiteral("Form1"));
     StringGrid::Configure(StringGrid1);
-    applyFonts();
+    applyLook();
     Label1->adjustSize();
     Label3->adjustSize();
     Label3->raise();
@@ -88,13 +81,18 @@ TForm1::~TForm1() {
     }
 }
 
-void TForm1::applyFonts() {
+void TForm1::applyLook() {
     const QString sansSerif = QStringLiteral("MS Sans Serif");
-    setFont(PixelFont(sansSerif, 11));
-    StringGrid1->setFont(PixelFont(sansSerif, 11));
-    Label1->setFont(PixelFont(sansSerif, 11, false, true));
-    Label4->setFont(PixelFont(QStringLiteral("MS Serif"), 12, true));
-    BitBtn1->setFont(PixelFont(sansSerif, 11, true, true));
+    const QColor white(255, 255, 255);
+    const QColor navy(0, 0, 128);
+    Label1->setFont(Look::PixelFont(sansSerif, 11, false, true));
+    Look::SetTextColour(Label1, QColor(128, 0, 255));
+    Look::SetColours(Label3, white, QColor(128, 128, 128));
+    Label4->setFont(Look::PixelFont(QStringLiteral("MS Serif"), 12, true));
+    Look::SetColours(Label4, white, QColor(0, 128, 128));
+    Look::SetColours(Label6, white, navy);
+    BitBtn1->setFont(Look::PixelFont(sansSerif, 11, true, true));
+    Look::SetTextColour(BitBtn1, navy);
 }
 
 void TForm1::connectHandlers() {
@@ -112,6 +110,13 @@ void TForm1::connectHandlers() {
     connect(Load1, &QAction::triggered, this, on(&TForm1::Load1Click));
     connect(Save1, &QAction::triggered, this, on(&TForm1::Save1Click));
     connect(Timer1, &QTimer::timeout, this, on(&TForm1::Timer1Timer));
+
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
+        if (PageControl1->widget(index) == TabSheet2 &&
+            Image2->pixmap(Qt::ReturnByValue).isNull()) {
+            Image2->setPixmap(QPixmap(QStringLiteral(":/pictures/wiring.png")));
+        }
+    });
 
     StringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(StringGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {

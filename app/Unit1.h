@@ -57,7 +57,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void applyFonts();
+    void applyLook();
     void connectHandlers();
     void handle(void (TForm1::*handler)());
     bool askLoadConfirmation();

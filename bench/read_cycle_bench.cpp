@@ -26,15 +26,13 @@ int main() {
     card::CardImage image;
 
     reader::BusyTiming timing;
-    const double cycle = MedianSeconds(15, [&] {
-        reader::ReadCard(port, timing, 0x378, DelayCount, image);
-    });
+    const double cycle =
+        MedianSeconds(15, [&] { reader::ReadCard(port, timing, 0x378, DelayCount, image); });
     const std::uint64_t passesPerCycle = timing.passes() / 15;
 
     NoWait noWait;
-    const double outside = MedianSeconds(2001, [&] {
-        reader::ReadCard(port, noWait, 0x378, DelayCount, image);
-    }) ;
+    const double outside =
+        MedianSeconds(2001, [&] { reader::ReadCard(port, noWait, 0x378, DelayCount, image); });
 
     reader::BusyTiming waits;
     const double waitN = MedianSeconds(21, [&] { waits.Wait(2000000); });

@@ -28,10 +28,12 @@ int main(int argc, char** argv) {
     for (const auto& view : views) {
         // Alternate with another view so that every run really rewrites all 64 texts.
         QPushButton* other = view.button == form.BitBtn2 ? form.BitBtn4 : form.BitBtn2;
-        const double seconds = MedianSeconds(1001, [&] {
-            other->click();
-            view.button->click();
-        }) / 2;
+        const double seconds = MedianSeconds(1001,
+                                             [&] {
+                                                 other->click();
+                                                 view.button->click();
+                                             }) /
+                               2;
         worst = std::max(worst, seconds);
         std::printf("%-8s view (64 cells): %.1f us\n", view.name, seconds * 1e6);
     }

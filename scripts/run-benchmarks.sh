@@ -7,4 +7,5 @@ echo "== read cycle"
 echo "== grid views"
 QT_QPA_PLATFORM=offscreen "$bin/orva-bench-views"
 echo "== start-up and memory, against a bare Qt window (median of 11 runs, Xvfb)"
-"$(dirname "$0")/with-xvfb.sh" "$bin/orva-bench-startup" 11 "$bin/orva-bench-bare-window" "$bin/orva-reader"
+"$(dirname "$0")/with-xvfb.sh" "$bin/orva-bench-startup" 11 \
+    "$bin/orva-bench-bare-window" "$bin/orva-bench-bare-text-window" "$bin/orva-reader"

@@ -20,17 +20,16 @@ TEST_P(FullStopRule, AddsAFullStopAfterCharactersThatSortAfterIt) {
     EXPECT_EQ(ErrorReport::MessageText(QString::fromLatin1(GetParam().text)), GetParam().shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, FullStopRule,
-                         ::testing::Values(FullStopCase{"Disk full", "Disk full."},
-                                           FullStopCase{"I/O error 1005", "I/O error 1005."},
-                                           FullStopCase{"Privileged instruction",
-                                                        "Privileged instruction."},
-                                           FullStopCase{"Ends in a stop.", "Ends in a stop."},
-                                           FullStopCase{"Ends in a dash -", "Ends in a dash -"},
-                                           FullStopCase{"Ends in a bang!", "Ends in a bang!"},
-                                           FullStopCase{"Ends in a slash /", "Ends in a slash /."},
-                                           FullStopCase{"Ends in a space ", "Ends in a space "},
-                                           FullStopCase{"", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Texts, FullStopRule,
+    ::testing::Values(FullStopCase{"Disk full", "Disk full."},
+                      FullStopCase{"I/O error 1005", "I/O error 1005."},
+                      FullStopCase{"Privileged instruction", "Privileged instruction."},
+                      FullStopCase{"Ends in a stop.", "Ends in a stop."},
+                      FullStopCase{"Ends in a dash -", "Ends in a dash -"},
+                      FullStopCase{"Ends in a bang!", "Ends in a bang!"},
+                      FullStopCase{"Ends in a slash /", "Ends in a slash /."},
+                      FullStopCase{"Ends in a space ", "Ends in a space "}, FullStopCase{"", ""}));
 
 TEST(ErrorReport, ShowsTheErrorInAStopBoxAndCarriesOn) {
     BoxSeen seen;

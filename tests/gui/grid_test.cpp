@@ -112,18 +112,16 @@ TEST_P(GridHint, NamesTheByteUnderThePointer) {
     EXPECT_EQ(form().StringGrid1->toolTip(), GetParam().hint);
 }
 
-INSTANTIATE_TEST_SUITE_P(Points, GridHint,
-                         ::testing::Values(HintCase{"TopLeftData", 61, 21, "0. bajt"},
-                                           HintCase{"Cell3And2", 3 * 61 + 30, 2 * 21 + 10,
-                                                    "10. bajt"},
-                                           HintCase{"BottomRightData", 548, 188, "63. bajt"},
-                                           HintCase{"LineAfterData", 121, 41, "0. bajt"},
-                                           HintCase{"HeaderRow", 300, 10, ""},
-                                           HintCase{"HeaderColumn", 30, 100, ""},
-                                           HintCase{"Corner", 60, 20, ""},
-                                           HintCase{"RightStrip", 550, 100, ""},
-                                           HintCase{"BottomStrip", 300, 195, ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Points, GridHint,
+    ::testing::Values(HintCase{"TopLeftData", 61, 21, "0. bajt"},
+                      HintCase{"Cell3And2", 3 * 61 + 30, 2 * 21 + 10, "10. bajt"},
+                      HintCase{"BottomRightData", 548, 188, "63. bajt"},
+                      HintCase{"LineAfterData", 121, 41, "0. bajt"},
+                      HintCase{"HeaderRow", 300, 10, ""}, HintCase{"HeaderColumn", 30, 100, ""},
+                      HintCase{"Corner", 60, 20, ""}, HintCase{"RightStrip", 550, 100, ""},
+                      HintCase{"BottomStrip", 300, 195, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FormTest, TheHintIsShownOnlyOverDataCells) {
     QWidget* viewport = form().StringGrid1->viewport();
@@ -157,10 +155,14 @@ struct CellCase {
 
 TEST(CellAt, CellsAreSixtyOneByTwentyOnePixelsWithNoneInTheStrips) {
     const CellCase cases[] = {
-        {0, 0, StringGrid::CellPosition{0, 0}},  {60, 20, StringGrid::CellPosition{0, 0}},
-        {61, 20, StringGrid::CellPosition{1, 0}}, {60, 21, StringGrid::CellPosition{0, 1}},
-        {548, 188, StringGrid::CellPosition{8, 8}}, {549, 100, std::nullopt},
-        {100, 189, std::nullopt},                 {552, 200, std::nullopt},
+        {0, 0, StringGrid::CellPosition{0, 0}},
+        {60, 20, StringGrid::CellPosition{0, 0}},
+        {61, 20, StringGrid::CellPosition{1, 0}},
+        {60, 21, StringGrid::CellPosition{0, 1}},
+        {548, 188, StringGrid::CellPosition{8, 8}},
+        {549, 100, std::nullopt},
+        {100, 189, std::nullopt},
+        {552, 200, std::nullopt},
         {-1, 5, std::nullopt},
     };
     for (const CellCase& c : cases) {

@@ -22,19 +22,20 @@ TEST_P(TickerStep, ShowsTheWindowFromThePositionAndMovesOn) {
     EXPECT_EQ(tick.nextPos, GetParam().next);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Positions, TickerStep,
-    ::testing::Values(TickCase{0, "Levi Klik na [Read C", 1}, TickCase{1, "Levi Klik na [Read C", 2},
-                      TickCase{-5, "Levi Klik na [Read C", -4},
-                      TickCase{2, "evi Klik na [Read Ca", 3},
-                      TickCase{138, " podataka iz kartice", 139},
-                      TickCase{139, "podataka iz kartice", 140}, TickCase{156, "ce", 157},
-                      TickCase{157, "e", 1}));
+INSTANTIATE_TEST_SUITE_P(Positions, TickerStep,
+                         ::testing::Values(TickCase{0, "Levi Klik na [Read C", 1},
+                                           TickCase{1, "Levi Klik na [Read C", 2},
+                                           TickCase{-5, "Levi Klik na [Read C", -4},
+                                           TickCase{2, "evi Klik na [Read Ca", 3},
+                                           TickCase{138, " podataka iz kartice", 139},
+                                           TickCase{139, "podataka iz kartice", 140},
+                                           TickCase{156, "ce", 157}, TickCase{157, "e", 1}));
 
 TEST(Ticker, HelpTextAndPrefixAreWhatTheLabelScrolls) {
     EXPECT_EQ(HelpText.size(), 157u);
-    EXPECT_EQ(HelpText.substr(0, 83),
-              "Levi Klik na [Read Card] za citanje kartice, Desni klik na Tabelu za Open, Save... ");
+    EXPECT_EQ(
+        HelpText.substr(0, 83),
+        "Levi Klik na [Read Card] za citanje kartice, Desni klik na Tabelu za Open, Save... ");
     EXPECT_EQ(Prefix, "FlAsH HeLp:  ");
     EXPECT_EQ(FlashHelp::Step(138).labelText, Prefix + HelpText.substr(137));
 }

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
@@ -30,16 +31,13 @@ TEST_P(ComponentPlacement, SitsWhereTheLayoutPutsIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Layout, ComponentPlacement,
-    ::testing::Values(Placement{"PageControl1", {0, 0, 577, 377}},
-                      Placement{"StringGrid1", {9, 8, 553, 201}},
-                      Placement{"BitBtn2", {8, 208, 75, 17}}, Placement{"BitBtn3", {88, 208, 75, 17}},
-                      Placement{"BitBtn4", {168, 208, 75, 17}},
-                      Placement{"Label4", {256, 208, 297, 17}},
-                      Placement{"Label6", {304, 232, 86, 13}},
-                      Placement{"BitBtn1", {448, 280, 105, 25}},
-                      Placement{"Image1", {8, 248, 382, 87}}, Placement{"Bevel1", {8, 248, 382, 87}},
-                      Placement{"Image3", {440, 312, 120, 26}},
-                      Placement{"Image2", {8, 8, 529, 337}}),
+    ::testing::Values(
+        Placement{"PageControl1", {0, 0, 577, 377}}, Placement{"StringGrid1", {9, 8, 553, 201}},
+        Placement{"BitBtn2", {8, 208, 75, 17}}, Placement{"BitBtn3", {88, 208, 75, 17}},
+        Placement{"BitBtn4", {168, 208, 75, 17}}, Placement{"Label4", {256, 208, 297, 17}},
+        Placement{"Label6", {304, 232, 86, 13}}, Placement{"BitBtn1", {448, 280, 105, 25}},
+        Placement{"Image1", {8, 248, 382, 87}}, Placement{"Bevel1", {8, 248, 382, 87}},
+        Placement{"Image3", {440, 312, 120, 26}}, Placement{"Image2", {8, 8, 529, 337}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FormTest, WindowShowsItsTitleTabsAndTexts) {
@@ -73,6 +71,11 @@ TEST_F(FormTest, WindowShowsItsTitleTabsAndTexts) {
 
 TEST_F(FormTest, PicturesAreLoadedAtTheirSizes) {
     EXPECT_EQ(form().Image1->pixmap(Qt::ReturnByValue).size(), QSize(382, 87));
+    // The wiring diagram is needed only once its tab is opened.
+    EXPECT_TRUE(form().Image2->pixmap(Qt::ReturnByValue).isNull());
+    QTest::mouseClick(form().PageControl1->tabBar(), Qt::LeftButton, {},
+                      form().PageControl1->tabBar()->tabRect(1).center());
+    EXPECT_EQ(form().PageControl1->currentWidget(), form().TabSheet2);
     EXPECT_EQ(form().Image2->pixmap(Qt::ReturnByValue).size(), QSize(531, 324));
     EXPECT_EQ(form().Image3->pixmap(Qt::ReturnByValue).size(), QSize(120, 26));
     const QIcon glyph = form().BitBtn1->icon();
@@ -82,6 +85,31 @@ TEST_F(FormTest, PicturesAreLoadedAtTheirSizes) {
     EXPECT_FALSE(form().Load1->icon().isNull());
     EXPECT_FALSE(form().Save1->icon().isNull());
 }
+
+struct Colours {
+    const char* name;
+    QColor text;
+    QColor background;
+};
+
+class ComponentColours : public FormTest, public ::testing::WithParamInterface<Colours> {};
+
+TEST_P(ComponentColours, AreTheLayoutsColours) {
+    auto* label = form().findChild<QLabel*>(QString::fromLatin1(GetParam().name));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), GetParam().text);
+    if (GetParam().background.isValid()) {
+        EXPECT_TRUE(label->autoFillBackground());
+        EXPECT_EQ(label->palette().color(QPalette::Window), GetParam().background);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Labels, ComponentColours,
+                         ::testing::Values(Colours{"Label1", QColor(128, 0, 255), QColor()},
+                                           Colours{"Label3", Qt::white, QColor(128, 128, 128)},
+                                           Colours{"Label4", Qt::white, QColor(0, 128, 128)},
+                                           Colours{"Label6", Qt::white, QColor(0, 0, 128)}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FormTest, TabMovesTheFocusInTheProgramOrder) {
     const QList<QWidget*> order{form().BitBtn1, form().ComboBox1, form().StringGrid1,
@@ -165,17 +193,16 @@ TEST_P(PortSelectorTyping, OnlyAnExactItemChangesThePort) {
     EXPECT_EQ(form().ComboBox1->count(), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, PortSelectorTyping,
-    ::testing::Values(TypedText{"Beginning", "", "$2", 0x378},
-                      TypedText{"NoDollar", "", "278", 0x378},
-                      TypedText{"ItemThenSpace", "$278", " ", 0x378},
-                      TypedText{"SpaceThenItem", " ", "$278", 0x378},
-                      TypedText{"Longer", "", "$2780", 0x278},
-                      TypedText{"Exact", "", "$278", 0x278},
-                      TypedText{"Completed", "$27", "8", 0x278},
-                      TypedText{"OtherPort", "", "$999", 0x378}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Texts, PortSelectorTyping,
+                         ::testing::Values(TypedText{"Beginning", "", "$2", 0x378},
+                                           TypedText{"NoDollar", "", "278", 0x378},
+                                           TypedText{"ItemThenSpace", "$278", " ", 0x378},
+                                           TypedText{"SpaceThenItem", " ", "$278", 0x378},
+                                           TypedText{"Longer", "", "$2780", 0x278},
+                                           TypedText{"Exact", "", "$278", 0x278},
+                                           TypedText{"Completed", "$27", "8", 0x278},
+                                           TypedText{"OtherPort", "", "$999", 0x378}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FormTest, TypingBackToTheFirstItemSelectsItAgain) {
     QLineEdit* edit = form().ComboBox1->lineEdit();
