@@ -25,9 +25,10 @@ namespace {
                              " failed: " + std::strerror(errno));
 }
 
+// The kernel's device stands for the port's three registers: data, status and control.
 class PpdevPort : public PortIo {
 public:
-    explicit PpdevPort(int fd) : fd_(fd) {}
+    PpdevPort(int fd, std::uint16_t portBase) : fd_(fd), base_(portBase) {}
     PpdevPort(const PpdevPort&) = delete;
     PpdevPort& operator=(const PpdevPort&) = delete;
     ~PpdevPort() override {
@@ -35,25 +36,37 @@ public:
         ::close(fd_);
     }
 
-    // The device knows its own registers, so the address only selects which one.
-    void WritePort(std::uint16_t, std::uint16_t value) override {
-        unsigned char data = static_cast<unsigned char>(value);
-        if (::ioctl(fd_, PPWDATA, &data) != 0) {
+    void WritePort(std::uint16_t address, std::uint16_t value) override {
+        unsigned char byte = static_cast<unsigned char>(value);
+        const int offset = address - base_;
+        // The status register cannot be written; other addresses are not this port's.
+        const unsigned long request = offset == 0 ? PPWDATA : offset == 2 ? PPWCONTROL : 0;
+        if (request != 0 && ::ioctl(fd_, request, &byte) != 0) {
             FailPortAccess("write");
         }
     }
 
-    std::uint16_t ReadPort(std::uint16_t) override {
-        unsigned char status = 0;
-        unsigned char control = 0;
-        if (::ioctl(fd_, PPRSTATUS, &status) != 0 || ::ioctl(fd_, PPRCONTROL, &control) != 0) {
-            FailPortAccess("read");
-        }
-        return static_cast<std::uint16_t>(status | control << 8);
+    // As a 16-bit input: the register at the address, then the next one in the high byte.
+    std::uint16_t ReadPort(std::uint16_t address) override {
+        const int offset = address - base_;
+        return static_cast<std::uint16_t>(readRegister(offset) | readRegister(offset + 1) << 8);
     }
 
 private:
+    unsigned char readRegister(int offset) {
+        const unsigned long requests[] = {PPRDATA, PPRSTATUS, PPRCONTROL};
+        if (offset < 0 || offset > 2) {
+            return 0xFF;
+        }
+        unsigned char byte = 0;
+        if (::ioctl(fd_, requests[offset], &byte) != 0) {
+            FailPortAccess("read");
+        }
+        return byte;
+    }
+
     int fd_;
+    std::uint16_t base_;
 };
 
 #ifdef ORVA_HAS_DIRECT_IO
@@ -78,7 +91,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<PortIo> OpenPpdevPort(const std::string& device) {
+std::unique_ptr<PortIo> OpenPpdevPort(const std::string& device, std::uint16_t portBase) {
     const int fd = ::open(device.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
         return nullptr;
@@ -87,7 +100,7 @@ std::unique_ptr<PortIo> OpenPpdevPort(const std::string& device) {
         ::close(fd);
         return nullptr;
     }
-    return std::make_unique<PpdevPort>(fd);
+    return std::make_unique<PpdevPort>(fd, portBase);
 }
 
 std::unique_ptr<PortIo> OpenDirectPort(std::uint16_t portBase) {
@@ -105,7 +118,7 @@ std::unique_ptr<PortIo> OpenSystemPort(std::uint16_t portBase) {
     return OpenFirstAvailable({
         [portBase]() -> std::unique_ptr<PortIo> {
             const auto device = FindParportDevice(portBase);
-            return device ? OpenPpdevPort(*device) : nullptr;
+            return device ? OpenPpdevPort(*device, portBase) : nullptr;
         },
         [portBase] { return OpenDirectPort(portBase); },
     });

@@ -4,7 +4,7 @@
 set -eu
 
 packages="build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools \
-libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils xdotool libx11-dev \
+libgtest-dev xvfb xauth x11-utils xdotool libx11-dev \
 fonts-dejavu-core clang-format"
 
 missing=""

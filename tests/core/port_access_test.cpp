@@ -53,9 +53,9 @@ TEST_F(FakeParportTree, MalformedEntriesAreSkipped) {
 }
 
 TEST_F(FakeParportTree, DeviceThatCannotBeOpenedOrClaimedIsNoAccess) {
-    EXPECT_EQ(reader::OpenPpdevPort(dev() + "/parport0"), nullptr);
+    EXPECT_EQ(reader::OpenPpdevPort(dev() + "/parport0", 0x378), nullptr);
     WriteFile(dir.file("not-a-port"), "");
-    EXPECT_EQ(reader::OpenPpdevPort(dir.file("not-a-port")), nullptr);
+    EXPECT_EQ(reader::OpenPpdevPort(dir.file("not-a-port"), 0x378), nullptr);
 }
 
 class FixedPort : public reader::PortIo {
