@@ -1,5 +1,5 @@
 // Start-up time (from exec to the first top-level window mapped) and peak memory after start-up
-// of several programs, measured side by side, alternating, in one X session.
+// of several programs, measured side by side, alternating, on one X server.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 

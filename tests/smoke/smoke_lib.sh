@@ -147,7 +147,7 @@ start_program() {
     export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
         XDG_CACHE_HOME="$work/home/.cache" XDG_DATA_HOME="$work/home/.local/share" \
         XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8
-    # Nor any session bus: a desktop's bus would let its services take part, and a failed
+    # Nor a desktop message bus: its bus would let its services take part, and a failed
     # attempt to find one leaks inside libdbus, which sanitizer builds report at exit.
     export DBUS_SESSION_BUS_ADDRESS=disabled:
     unset WAYLAND_DISPLAY SESSION_MANAGER QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE \
