@@ -149,6 +149,14 @@ void TForm1::showEvent(QShowEvent* event) {
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (watched == StringGrid1->viewport()) {
+        const bool rightButton = (event->type() == QEvent::MouseButtonPress ||
+                                  event->type() == QEvent::MouseButtonDblClick ||
+                                  event->type() == QEvent::MouseButtonRelease) &&
+                                 static_cast<QMouseEvent*>(event)->button() == Qt::RightButton;
+        if (rightButton) {
+            // The right button only opens the context menu; it leaves the selection alone.
+            return true;
+        }
         if (event->type() == QEvent::MouseMove) {
             const QPoint at = StringGrid1->viewport()->mapTo(
                 StringGrid1, static_cast<QMouseEvent*>(event)->pos());

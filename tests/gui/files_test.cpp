@@ -6,6 +6,7 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <sys/stat.h>
 
 namespace {
 
@@ -56,15 +57,18 @@ TEST_F(FileCommands, SaveThenLoadRestoresTheCardAndShowsTheHexView) {
 }
 
 TEST_F(FileCommands, ANameWithoutExtensionIsSavedAsOcb) {
-    save(path("plain"));
-    EXPECT_EQ(ReadFile(dir.file("plain.ocb")), std::string(64, '\0'));
-    EXPECT_FALSE(test_support::Exists(dir.file("plain")));
+    // A dot in a folder name is no extension of the file's.
+    ASSERT_EQ(::mkdir(dir.file("cards.2026").c_str(), 0777), 0);
+    save(path("cards.2026/plain"));
+    EXPECT_EQ(ReadFile(dir.file("cards.2026/plain.ocb")), std::string(64, '\0'));
+    EXPECT_FALSE(test_support::Exists(dir.file("cards.2026/plain")));
 }
 
 TEST_F(FileCommands, SavingOverAnExistingFileAsksFirst) {
     WriteFile(dir.file("card.ocb"), "old");
     ModalDriver keep;
-    keep.then(ChooseFile(path("card.ocb"))).then(PressKey(Qt::Key_Escape)).then(CancelDialog());
+    // Typed without its extension, the name is still that of the existing file.
+    keep.then(ChooseFile(path("card"))).then(PressKey(Qt::Key_Escape)).then(CancelDialog());
     keep.run([&] { form().Save1->trigger(); });
     EXPECT_TRUE(keep.allAnswered());
     EXPECT_EQ(ReadFile(dir.file("card.ocb")), "old");

@@ -2,6 +2,7 @@
 
 #include "string_grid.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QMenu>
@@ -145,6 +146,32 @@ TEST_F(FormTest, RightClickOnTheGridOpensLoadAndSave) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return form().PopupMenu1->isVisible(); }, 2000));
     EXPECT_EQ(form().PopupMenu1->actions().at(0)->text(), "Load");
     form().PopupMenu1->close();
+}
+
+TEST_F(FormTest, RightButtonLeavesTheSelectionAlone) {
+    QTableWidget* grid = form().StringGrid1;
+    grid->setCurrentCell(1, 1);
+    const QPoint overAnotherCell(5 * 61 + 30, 4 * 21 + 10);
+    QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, overAnotherCell);
+    EXPECT_EQ(grid->currentRow(), 1);
+    EXPECT_EQ(grid->currentColumn(), 1);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, overAnotherCell);
+    EXPECT_EQ(grid->currentRow(), 4);
+    EXPECT_EQ(grid->currentColumn(), 5);
+}
+
+TEST_F(FormTest, AssistiveTechnologySeesTheGridAsATableOfTexts) {
+    Card.StoreReadByte(10, "10100101", 0xA5);
+    form().BitBtn4->click();
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(form().StringGrid1);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->role(), QAccessible::Table);
+    QAccessibleTableInterface* table = grid->tableInterface();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->rowCount(), 9);
+    EXPECT_EQ(table->columnCount(), 9);
+    EXPECT_EQ(table->cellAt(2, 2)->text(QAccessible::Name), "       A5");
+    EXPECT_EQ(table->cellAt(0, 0)->text(QAccessible::Name), "     hex   ");
 }
 
 struct CellCase {
