@@ -3,7 +3,7 @@
 # Does nothing when everything is already there.
 set -eu
 
-packages="build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools \
+packages="build-essential cmake qt6-base-dev qt6-base-dev-tools \
 libgtest-dev xvfb xauth x11-utils xdotool libx11-dev \
 fonts-dejavu-core clang-format"
 

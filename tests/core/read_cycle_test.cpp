@@ -5,6 +5,8 @@
 #include "reader/refused_port.h"
 #include "reader/simulated_card.h"
 
+#include "support/no_wait.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -16,28 +18,24 @@ namespace {
 
 using Image = std::array<std::uint8_t, 64>;
 
-// Presents the bits of an image on the status line's bit 7, one bit per clock pulse (the first
-// after reset), and records every port operation, wait and sleep in order.
+// A simulated card whose output the port presents as the given image, with every port operation,
+// wait and sleep recorded in order.
 class RecordingAdapter : public reader::PortIo, public reader::Timing {
 public:
-    explicit RecordingAdapter(const Image& presented = {}) : presented_(presented) {}
+    explicit RecordingAdapter(const Image& presented = {}, std::uint16_t portBase = 0x378)
+        : card_(Inverted(presented)), port_(card_, portBase) {}
 
     void WritePort(std::uint16_t address, std::uint16_t value) override {
         log_.push_back("W " + Hex(address) + " " + std::to_string(value));
         ++writes;
-        // Bit k is presented from the falling clock edge after the k-th sample on.
-        if (clockHigh_ && (value & 2) == 0 && sampled_ > 0) {
-            bit_ = sampled_;
-        }
-        clockHigh_ = (value & 2) != 0;
+        port_.WritePort(address, value);
     }
 
+    // The other status bits and the control register in the high byte must not matter.
     std::uint16_t ReadPort(std::uint16_t address) override {
         log_.push_back("R " + Hex(address));
         ++reads;
-        ++sampled_;
-        const bool set = bit_ < 512 && (presented_[bit_ / 8] & (0x80 >> (bit_ % 8)));
-        return static_cast<std::uint16_t>(0x4700 | (set ? 0x80 : 0x00) | 0x38);
+        return static_cast<std::uint16_t>(port_.ReadPort(address) | 0x4738);
     }
 
     void Wait(std::int32_t n) override {
@@ -64,11 +62,16 @@ private:
         return out.str();
     }
 
-    Image presented_;
+    static Image Inverted(Image image) {
+        for (auto& byte : image) {
+            byte = static_cast<std::uint8_t>(~byte);
+        }
+        return image;
+    }
+
+    reader::SimulatedCard card_;
+    reader::SimulatedPort port_;
     std::vector<std::string> log_;
-    bool clockHigh_ = false;
-    unsigned sampled_ = 0;
-    unsigned bit_ = 0;
 };
 
 std::int32_t ClosedFormCredit(const Image& bytes) {
@@ -111,7 +114,7 @@ TEST(ReadCycle, DrivesThePortInTheOrderTheCardExpects) {
 }
 
 TEST(ReadCycle, SecondPortUsesItsOwnRegisters) {
-    RecordingAdapter adapter;
+    RecordingAdapter adapter({}, 0x278);
     card::CardImage image;
     reader::ReadCard(adapter, adapter, 0x278, 20000, image);
     EXPECT_EQ(adapter.log()[0], "W 278 0");
@@ -220,12 +223,6 @@ TEST(ReadCycle, RefusedPortFailsBeforeAnythingChanges) {
     }
 }
 
-class NoWait : public reader::Timing {
-public:
-    void Wait(std::int32_t) override {}
-    void Sleep(int) override {}
-};
-
 TEST(ReadCycle, SimulatedCardsReadBackInvertedAsThePortPresentsThem) {
     std::mt19937 random(20261215);
     for (int run = 0; run < 50; ++run) {
@@ -235,7 +232,7 @@ TEST(ReadCycle, SimulatedCardsReadBackInvertedAsThePortPresentsThem) {
         }
         reader::SimulatedCard card(memory);
         reader::SimulatedPort port(card, run % 2 ? 0x278 : 0x378);
-        NoWait timing;
+        test_support::NoWait timing;
         card::CardImage image;
         const std::int32_t units =
             reader::ReadCard(port, timing, run % 2 ? 0x278 : 0x378, 20000, image);

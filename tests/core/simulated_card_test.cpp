@@ -3,6 +3,8 @@
 #include "reader/simulated_card.h"
 #include "reader/timing.h"
 
+#include "support/no_wait.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -61,17 +63,11 @@ TEST(SimulatedPort, StatusBitSevenIsTheInverseOfTheCardOutput) {
     EXPECT_EQ(port.ReadPort(0x279) & 0x80, 0x80);
 }
 
-class NoWait : public reader::Timing {
-public:
-    void Wait(std::int32_t) override {}
-    void Sleep(int) override {}
-};
-
 TEST(DemoCard, ReadsAsItsImageWithACredit) {
     reader::SimulatedCard card(reader::DemoCardMemory());
     for (std::uint16_t base : {0x378, 0x278}) {
         const auto port = reader::SimulatedAdapter(card)(base);
-        NoWait timing;
+        test_support::NoWait timing;
         card::CardImage image;
         EXPECT_EQ(reader::ReadCard(*port, timing, base, 20000, image), 922);
         for (int n = 1; n <= 64; ++n) {
