@@ -223,15 +223,21 @@ const FileTransfer& SystemFileTransfer() {
     return transfer;
 }
 
-void LoadCardFile(const std::string& path, CardImage& image, const FileTransfer& transfer) {
+std::uint64_t LoadCardFile(const std::string& path, CardImage& image,
+                           const FileTransfer& transfer) {
     std::array<std::uint8_t, CardSize> bytes{};
     std::size_t count = 0;
+    std::uint64_t size = 0;
     {
         FileDescriptor file = OpenOrFail(path, O_RDONLY);
         struct stat st {};
-        if (::fstat(file.get(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        if (::fstat(file.get(), &st) != 0) {
+            Fail(errno, path);
+        }
+        if (S_ISDIR(st.st_mode)) {
             throw FileError(FileAccessDenied);
         }
+        size = static_cast<std::uint64_t>(st.st_size);
         while (count < bytes.size()) {
             const ssize_t n = transfer.read(file.get(), bytes.data() + count, bytes.size() - count);
             if (n < 0 && errno == EINTR) {
@@ -253,6 +259,7 @@ void LoadCardFile(const std::string& path, CardImage& image, const FileTransfer&
         }
         image.StoreLoadedByte(n);
     }
+    return size;
 }
 
 void SaveCardFile(const std::string& chosenPath, const CardImage& image,

@@ -3,6 +3,7 @@
 #include "card_image.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <sys/types.h>
@@ -19,9 +20,9 @@ const FileTransfer& SystemFileTransfer();
 
 // Reads the first CardSize bytes of the file (fewer if it is shorter) and only then stores them,
 // so a failed load leaves the image as it was. Entries past a short file's end keep their bytes;
-// all entries get their texts rewritten. Throws FileError.
-void LoadCardFile(const std::string& path, CardImage& image,
-                  const FileTransfer& transfer = SystemFileTransfer());
+// all entries get their texts rewritten. Returns the file's size in bytes. Throws FileError.
+std::uint64_t LoadCardFile(const std::string& path, CardImage& image,
+                           const FileTransfer& transfer = SystemFileTransfer());
 
 // Writes the CardSize card bytes. A regular file is replaced only once the new contents are
 // complete on disk, so a failed save leaves the old file untouched. Throws FileError.

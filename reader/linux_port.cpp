@@ -114,7 +114,7 @@ std::unique_ptr<PortIo> OpenDirectPort(std::uint16_t portBase) {
     return nullptr;
 }
 
-std::unique_ptr<PortIo> OpenSystemPort(std::uint16_t portBase) {
+std::unique_ptr<PortIo> OpenPlatformPort(std::uint16_t portBase) {
     return OpenFirstAvailable({
         [portBase]() -> std::unique_ptr<PortIo> {
             const auto device = FindParportDevice(portBase);

@@ -121,7 +121,7 @@ TEST_P(LoadOfFileSize, TakesTheFirstBytesKeepsTheRestAndRewritesEveryText) {
     card::CardImage image = ReadImage(3);
     const card::CardImage before = image;
 
-    card::LoadCardFile(dir.file("card.ocb"), image);
+    EXPECT_EQ(card::LoadCardFile(dir.file("card.ocb"), image), size);
 
     for (int n = 1; n <= card::CardSize; ++n) {
         const auto offset = static_cast<std::size_t>(n - 1);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -90,6 +91,35 @@ TEST(PortChoice, NoWayLeftRefusesAtTheFirstWrite) {
     EXPECT_THROW(port->WritePort(0x378, 0), reader::PrivilegedInstruction);
     EXPECT_EQ(test_support::ErrorTextOf([&] { port->WritePort(0x378, 0); }),
               "Privileged instruction");
+}
+
+class UnofferedPortBase : public ::testing::TestWithParam<int> {};
+
+// Only LPT1 and LPT2 are ever opened: address 0, before activation, is the DMA controller.
+TEST_P(UnofferedPortBase, IsRefusedBeforeAnythingOpensIt) {
+    const auto portBase = static_cast<std::uint16_t>(GetParam());
+    int opened = 0;
+    const auto port = reader::OpenOfferedPort(portBase, [&](std::uint16_t) {
+        ++opened;
+        return std::make_unique<FixedPort>();
+    });
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(test_support::ErrorTextOf([&] { port->WritePort(portBase, 0); }),
+              "Privileged instruction");
+}
+
+INSTANTIATE_TEST_SUITE_P(Addresses, UnofferedPortBase, ::testing::Values(0, 0x3BC, 0x379, 0x277));
+
+TEST(OfferedPortBase, LptOneAndTwoReachTheSystemsOwnWays) {
+    std::vector<std::uint16_t> opened;
+    for (const std::uint16_t base : {reader::Lpt1Base, reader::Lpt2Base}) {
+        const auto port = reader::OpenOfferedPort(base, [&](std::uint16_t asked) {
+            opened.push_back(asked);
+            return std::make_unique<FixedPort>();
+        });
+        EXPECT_EQ(port->ReadPort(base + 1), 0x1234);
+    }
+    EXPECT_EQ(opened, (std::vector<std::uint16_t>{0x378, 0x278}));
 }
 
 TEST(SystemPort, WithoutRightsToThePortEveryWayIsRefused) {
