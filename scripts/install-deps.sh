@@ -1,11 +1,28 @@
 #!/bin/sh
-# Installs the Debian packages the build, the tests and the benchmarks need.
-# Does nothing when everything is already there.
+# Installs the Debian packages a target needs; does nothing when they are already there.
+# Without arguments: what the build and `make test` need. Each argument adds a group:
+#   qt5       the build against Qt 5.15
+#   windows   the cross build for Windows and Wine to run its tests
+#   hardware  the emulated PC that tests the port access on a real kernel
+#   package   building, checking and installing the Debian package
 set -eu
 
 packages="build-essential cmake qt6-base-dev qt6-base-dev-tools \
 libgtest-dev xvfb xauth x11-utils xdotool libx11-dev \
-fonts-dejavu-core clang-format"
+fonts-dejavu-core clang-format libcli11-dev nlohmann-json3-dev"
+
+for group in "$@"; do
+    case "$group" in
+    qt5) packages="$packages qtbase5-dev qtbase5-dev-tools" ;;
+    windows) packages="$packages g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine64" ;;
+    hardware) packages="$packages qemu-system-x86 busybox-static cpio" ;;
+    package) packages="$packages lintian desktop-file-utils appstream man-db" ;;
+    *)
+        echo "install-deps.sh: unknown group '$group'" >&2
+        exit 2
+        ;;
+    esac
+done
 
 missing=""
 for p in $packages; do
