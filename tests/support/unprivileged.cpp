@@ -1,6 +1,5 @@
 #include "unprivileged.h"
 
-#include <exception>
 #include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,15 +56,6 @@ std::string RunUnprivileged(const std::function<std::string()>& action) {
         return "child process failed";
     }
     return result;
-}
-
-std::string ErrorTextOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "no error";
 }
 
 } // namespace test_support

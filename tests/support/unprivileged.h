@@ -1,5 +1,7 @@
 #pragma once
 
+#include "error_text.h"
+
 #include <functional>
 #include <string>
 
@@ -8,8 +10,5 @@ namespace test_support {
 // Runs the action in a child process without root's rights (as user nobody when started as
 // root) and returns the text it produced; the parent's rights stay as they were.
 std::string RunUnprivileged(const std::function<std::string()>& action);
-
-// The text of the error an action raises, or "no error".
-std::string ErrorTextOf(const std::function<void()>& action);
 
 } // namespace test_support

@@ -1,0 +1,189 @@
+#include "inpout_double.h"
+
+#include "reader/demo_card.h"
+#include "reader/privileged_instruction.h"
+#include "reader/read_cycle.h"
+#include "reader/simulated_card.h"
+#include "reader/system_port.h"
+#include "reader/windows_port.h"
+
+#include "support/error_text.h"
+#include "support/no_wait.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+using test_support::ErrorTextOf;
+
+card::CardImage ImageWithEveryByte(std::uint8_t value) {
+    card::CardImage image;
+    for (int n = 1; n <= card::CardSize; ++n) {
+        image.StoreReadByte(n, card::BinaryDigits(value), value);
+    }
+    return image;
+}
+
+void ExpectEveryByte(const card::CardImage& image, std::uint8_t value) {
+    for (int n = 1; n <= card::CardSize; ++n) {
+        EXPECT_EQ(image.CardBytes[n], value) << "entry " << n;
+        EXPECT_EQ(image.CardBinText[n], " " + card::BinaryDigits(value)) << "entry " << n;
+        EXPECT_EQ(image.CardHexText[n], card::HexText(value)) << "entry " << n;
+    }
+}
+
+// No InpOut32 is installed here, so the port is the processor's own instructions, which Windows
+// refuses to a program: the out instruction raises a privileged-instruction exception.
+TEST(DirectPort, RefusedInstructionsArePrivilegedInstructionEveryTime) {
+    const auto port = reader::OpenDirectPort();
+    ASSERT_NE(port, nullptr);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        EXPECT_EQ(ErrorTextOf([&] { port->WritePort(0x378, 3); }), "Privileged instruction");
+        EXPECT_EQ(ErrorTextOf([&] { port->ReadPort(0x379); }), "Privileged instruction");
+    }
+}
+
+TEST(DirectPort, ARefusedReadLeavesTheImageAsItWas) {
+    test_support::NoWait noWait;
+    card::CardImage image = ImageWithEveryByte(0xA5);
+    for (const std::uint16_t base : {reader::Lpt1Base, reader::Lpt2Base}) {
+        const auto port = reader::OpenSystemPort(base);
+        EXPECT_THROW(reader::ReadCard(*port, noWait, base, 20000, image),
+                     reader::PrivilegedInstruction);
+    }
+    ExpectEveryByte(image, 0xA5);
+}
+
+TEST(InpOut, AMissingLibraryOrOneWithoutItsExportsIsNoAccess) {
+    EXPECT_EQ(reader::OpenInpOutPort(reader::InpOutLibrary), nullptr);
+    EXPECT_EQ(reader::OpenInpOutPort(L"no-such-port-driver.dll"), nullptr);
+    EXPECT_EQ(reader::OpenInpOutPort(L"kernel32.dll"), nullptr);
+}
+
+// What the test double's port operations reach: a simulated card, and a log of every call.
+struct DoublePort {
+    static reader::SimulatedPort* card;
+    static std::vector<std::pair<char, int>> calls;
+
+    static void Out(short address, short value) {
+        calls.emplace_back('w', address);
+        card->WritePort(static_cast<std::uint16_t>(address), static_cast<std::uint16_t>(value));
+    }
+    // The library reads one register: only its low byte counts, whatever the rest holds.
+    static short In(short address) {
+        calls.emplace_back('r', address);
+        const auto value = card->ReadPort(static_cast<std::uint16_t>(address)) & 0xFF;
+        return static_cast<short>(0x5A00 | value);
+    }
+};
+reader::SimulatedPort* DoublePort::card = nullptr;
+std::vector<std::pair<char, int>> DoublePort::calls;
+
+class RecordingPort : public reader::PortIo {
+public:
+    explicit RecordingPort(reader::SimulatedCard& card) : port_(card, reader::Lpt1Base) {}
+    void WritePort(std::uint16_t address, std::uint16_t value) override {
+        calls.emplace_back('w', address);
+        port_.WritePort(address, value);
+    }
+    std::uint16_t ReadPort(std::uint16_t address) override {
+        calls.emplace_back('r', address);
+        calls.emplace_back('r', address + 1);
+        return port_.ReadPort(address);
+    }
+    std::vector<std::pair<char, int>> calls;
+
+private:
+    reader::SimulatedPort port_;
+};
+
+// InpOut32 installed: the test double's folder is on the library search path.
+class InstalledInpOut : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::wstring folder(MAX_PATH, L'\0');
+        folder.resize(::GetModuleFileNameW(nullptr, folder.data(), MAX_PATH));
+        folder = folder.substr(0, folder.find_last_of(L'\\')) + L"\\inpout-double";
+        directory_ = ::AddDllDirectory(folder.c_str());
+        ASSERT_NE(directory_, nullptr);
+        library_ =
+            ::LoadLibraryExW(reader::InpOutLibrary, nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+        ASSERT_NE(library_, nullptr);
+        connect_ = reinterpret_cast<ConnectInpOutDoubleFunction>(
+            reinterpret_cast<void*>(::GetProcAddress(library_, "ConnectInpOutDouble")));
+        ASSERT_NE(connect_, nullptr);
+        DoublePort::card = &port_;
+        DoublePort::calls.clear();
+    }
+    void TearDown() override {
+        if (connect_ != nullptr) {
+            connect_(FALSE, nullptr, nullptr);
+        }
+        if (library_ != nullptr) {
+            ::FreeLibrary(library_);
+        }
+        if (directory_ != nullptr) {
+            ::RemoveDllDirectory(directory_);
+        }
+    }
+    void StartDriver(BOOL running) { connect_(running, DoublePort::Out, DoublePort::In); }
+
+    reader::SimulatedCard card_{reader::DemoCardMemory()};
+    reader::SimulatedPort port_{card_, reader::Lpt1Base};
+    test_support::NoWait noWait_;
+
+private:
+    DLL_DIRECTORY_COOKIE directory_ = nullptr;
+    HMODULE library_ = nullptr;
+    ConnectInpOutDoubleFunction connect_ = nullptr;
+};
+
+TEST_F(InstalledInpOut, ReadsTheCardThroughTheDriversLibrary) {
+    StartDriver(TRUE);
+    card::CardImage image;
+    const auto port = reader::OpenSystemPort(reader::Lpt1Base);
+    const std::int32_t credit = reader::ReadCard(*port, noWait_, reader::Lpt1Base, 20000, image);
+
+    for (int n = 1; n <= card::CardSize; ++n) {
+        EXPECT_EQ(image.CardBytes[n], reader::DemoCardImage[static_cast<std::size_t>(n - 1)])
+            << "entry " << n;
+    }
+    // The same cycle on the simulated port itself: the same credit, and every one of its port
+    // operations reached the library, a 16-bit input as its two registers.
+    reader::SimulatedCard sameCard(reader::DemoCardMemory());
+    RecordingPort direct(sameCard);
+    card::CardImage expected;
+    EXPECT_EQ(credit, reader::ReadCard(direct, noWait_, reader::Lpt1Base, 20000, expected));
+    EXPECT_EQ(DoublePort::calls, direct.calls);
+}
+
+TEST_F(InstalledInpOut, AnInputIsTwoRegistersLowByteFirst) {
+    StartDriver(TRUE);
+    const auto port = reader::OpenInpOutPort(reader::InpOutLibrary);
+    ASSERT_NE(port, nullptr);
+    port->WritePort(0x378, 0x103); // only the low byte reaches the port: reset and clock high
+    const int status = port_.ReadPort(0x379) & 0xFF;
+    const int control = port_.ReadPort(0x37A) & 0xFF;
+    EXPECT_EQ(port->ReadPort(0x379), status | control << 8);
+    EXPECT_EQ(DoublePort::calls.front(), std::make_pair('w', 0x378));
+}
+
+TEST_F(InstalledInpOut, WithoutItsDriverRunningTheDirectInstructionsAreTried) {
+    StartDriver(FALSE);
+    EXPECT_EQ(reader::OpenInpOutPort(reader::InpOutLibrary), nullptr);
+    const auto port = reader::OpenSystemPort(reader::Lpt1Base);
+    EXPECT_EQ(ErrorTextOf([&] { port->WritePort(0x378, 0); }), "Privileged instruction");
+    EXPECT_TRUE(DoublePort::calls.empty());
+}
+
+TEST_F(InstalledInpOut, AnAddressThatIsNoParallelPortNeverReachesTheDriver) {
+    StartDriver(TRUE);
+    const auto port = reader::OpenSystemPort(0);
+    EXPECT_EQ(ErrorTextOf([&] { port->WritePort(0, 0); }), "Privileged instruction");
+    EXPECT_TRUE(DoublePort::calls.empty());
+}
+
+} // namespace
