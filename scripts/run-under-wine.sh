@@ -1,15 +1,21 @@
 #!/bin/sh
 # Runs a Windows program under Wine in a throw-away prefix: run-under-wine.sh PREFIX PROGRAM [ARG...]
+# run-under-wine.sh PREFIX --finish waits until the prefix's Wine server has ended.
 # No display, no Mono or Gecko installers, no desktop menu entries, no Wine chatter on stderr.
 set -eu
 prefix=$1
 shift
 
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+wineserver=$(command -v wineserver64 || echo /usr/lib/wine/wineserver64)
 export WINEPREFIX="$prefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset DISPLAY WAYLAND_DISPLAY
+
+if [ "$1" = --finish ]; then
+    exec "$wineserver" -w
+fi
 
 # Tests run in parallel: the first one creates the prefix, the others wait for it.
 if [ ! -f "$prefix/.ready" ]; then
@@ -17,8 +23,8 @@ if [ ! -f "$prefix/.ready" ]; then
     (
         flock 9
         if [ ! -f "$prefix/.ready" ]; then
-            "$wine" wineboot --init >/dev/null 2>&1 || true
-            "$(dirname "$wine")/wineserver64" -w 2>/dev/null || wineserver -w
+            "$wine" wineboot --init >/dev/null 2>&1
+            "$wineserver" -w
             touch "$prefix/.ready"
         fi
     ) 9>"$prefix.lock"
