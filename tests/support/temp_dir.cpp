@@ -55,6 +55,10 @@ bool Exists(const std::string& path) {
     return fs::exists(fs::symlink_status(fs::u8path(path), ignored));
 }
 
+void MakeFolder(const std::string& path) {
+    fs::create_directory(fs::u8path(path));
+}
+
 std::size_t EntryCount(const std::string& folder) {
     std::error_code ignored;
     return static_cast<std::size_t>(std::distance(
