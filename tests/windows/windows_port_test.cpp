@@ -67,9 +67,11 @@ TEST(InpOut, AMissingLibraryOrOneWithoutItsExportsIsNoAccess) {
 struct DoublePort {
     static reader::SimulatedPort* card;
     static std::vector<std::pair<char, int>> calls;
+    static std::vector<int> written;
 
     static void Out(short address, short value) {
         calls.emplace_back('w', address);
+        written.push_back(value);
         card->WritePort(static_cast<std::uint16_t>(address), static_cast<std::uint16_t>(value));
     }
     // The library reads one register: only its low byte counts, whatever the rest holds.
@@ -81,6 +83,7 @@ struct DoublePort {
 };
 reader::SimulatedPort* DoublePort::card = nullptr;
 std::vector<std::pair<char, int>> DoublePort::calls;
+std::vector<int> DoublePort::written;
 
 class RecordingPort : public reader::PortIo {
 public:
@@ -117,6 +120,7 @@ protected:
         ASSERT_NE(connect_, nullptr);
         DoublePort::card = &port_;
         DoublePort::calls.clear();
+        DoublePort::written.clear();
     }
     void TearDown() override {
         if (connect_ != nullptr) {
@@ -129,7 +133,9 @@ protected:
             ::RemoveDllDirectory(directory_);
         }
     }
-    void StartDriver(BOOL running) { connect_(running, DoublePort::Out, DoublePort::In); }
+    void StartDriver(BOOL running, InpOutDoubleIn in = DoublePort::In) {
+        connect_(running, DoublePort::Out, in);
+    }
 
     reader::SimulatedCard card_{reader::DemoCardMemory()};
     reader::SimulatedPort port_{card_, reader::Lpt1Base};
@@ -160,15 +166,21 @@ TEST_F(InstalledInpOut, ReadsTheCardThroughTheDriversLibrary) {
     EXPECT_EQ(DoublePort::calls, direct.calls);
 }
 
+// Status 0x12 and control 0x34, each with a high byte that the port does not have.
+short TwoKnownRegisters(short address) {
+    DoublePort::calls.emplace_back('r', address);
+    return static_cast<short>(address == 0x379 ? 0x7F12 : address == 0x37A ? 0x6A34 : 0x55FF);
+}
+
 TEST_F(InstalledInpOut, AnInputIsTwoRegistersLowByteFirst) {
-    StartDriver(TRUE);
+    StartDriver(TRUE, TwoKnownRegisters);
     const auto port = reader::OpenInpOutPort(reader::InpOutLibrary);
     ASSERT_NE(port, nullptr);
-    port->WritePort(0x378, 0x103); // only the low byte reaches the port: reset and clock high
-    const int status = port_.ReadPort(0x379) & 0xFF;
-    const int control = port_.ReadPort(0x37A) & 0xFF;
-    EXPECT_EQ(port->ReadPort(0x379), status | control << 8);
-    EXPECT_EQ(DoublePort::calls.front(), std::make_pair('w', 0x378));
+    EXPECT_EQ(port->ReadPort(0x379), 0x3412);
+    port->WritePort(0x378, 0x103); // only the low byte reaches the port
+    EXPECT_EQ(DoublePort::calls,
+              (std::vector<std::pair<char, int>>{{'r', 0x379}, {'r', 0x37A}, {'w', 0x378}}));
+    EXPECT_EQ(DoublePort::written, (std::vector<int>{3}));
 }
 
 TEST_F(InstalledInpOut, WithoutItsDriverRunningTheDirectInstructionsAreTried) {
