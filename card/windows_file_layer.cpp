@@ -58,7 +58,7 @@ int OpenDiskFile(const std::string& path, DWORD access, DWORD share, FileHandle&
                          !::GetFileInformationByHandle(handle, &information) ||
                          (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     // Windows refuses to write a read-only file; so do we where the file system would not
-    // (Wine run by root, some network shares).
+    // (Wine run by root, for one).
     const bool readOnly = (access & GENERIC_WRITE) != 0 &&
                           (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
     if (refused || readOnly) {
