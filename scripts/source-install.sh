@@ -55,7 +55,8 @@ uninstall)
         echo "$0: nothing to uninstall: $manifest is missing (was 'make install' run from this build folder?)" >&2
         exit 1
     fi
-    while IFS= read -r file; do
+    # CMake ends the manifest without a newline; the last name counts too.
+    while IFS= read -r file || [ -n "$file" ]; do
         case "$file" in
         "$prefix"/*) $sudo rm -f "$file" ;;
         *) echo "$0: left $file alone: it is not under $prefix" >&2 ;;
