@@ -33,7 +33,7 @@ env -u DISPLAY -u WAYLAND_DISPLAY make -C "$source_dir" --no-print-directory \
     "make demo needs a graphical session: DISPLAY and WAYLAND_DISPLAY are not set" ] ||
     fail "make demo said: $(cat "$work/demo.err")"
 # make adds its own line naming the failed target; nothing from Qt or the build may appear.
-[ "$(grep -vc '^make: \*\*\* ' "$work/demo.err")" -eq 1 ] || fail "make demo said more: $(cat "$work/demo.err")"
+[ "$(grep -Evc '^make(\[[0-9]+\])?: \*\*\* ' "$work/demo.err")" -eq 1 ] || fail "make demo said more: $(cat "$work/demo.err")"
 [ ! -e "$work/never-built" ] || fail "make demo built the program before finding no display"
 
 step "install from source under a prefix, then uninstall"
