@@ -131,6 +131,9 @@ sizes=$(cd /usr/share/icons/hicolor && ls -d */apps/"$icon.png" | sed 's|/.*||')
 "$source_dir/tests/package/installed-window.sh" "$program" $sizes || fail "the installed program's window"
 
 step "checking the installed command line and manual pages"
+[ "$(command -v orva-card)" = /usr/bin/orva-card ] || fail "orva-card is not on PATH"
+[ "$(orva-card --version)" = "orva-card $version" ] ||
+    fail "orva-card --version says '$(orva-card --version 2>&1)'"
 for page in orva-reader; do
     [ "$(man -w "$page")" = "/usr/share/man/man1/$page.1.gz" ] || fail "man -w $page gives '$(man -w "$page")'"
 done
