@@ -43,7 +43,7 @@ cleanup() {
     if [ -f "$packages_before" ]; then
         # Whatever the install pulled in goes again, so that the machine is as it was.
         local extra
-        extra=$(dpkg-query -W -f='${db:Status-Abbrev} ${Package}:${Architecture}\n' |
+        extra=$(dpkg-query -W -f='${db:Status-Abbrev} ${binary:Package}\n' |
             awk '$1 ~ /^.i/ { print $2 }' | LC_ALL=C sort | LC_ALL=C comm -13 "$packages_before" -)
         if [ -n "$extra" ]; then
             step "removing what the install pulled in: $(echo $extra)"
@@ -110,7 +110,7 @@ step "installing with apt-get"
 if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed'; then
     fail "$package is installed already; purge it first, this check would remove it"
 fi
-dpkg-query -W -f='${db:Status-Abbrev} ${Package}:${Architecture}\n' | awk '$1 ~ /^.i/ { print $2 }' |
+dpkg-query -W -f='${db:Status-Abbrev} ${binary:Package}\n' | awk '$1 ~ /^.i/ { print $2 }' |
     LC_ALL=C sort >"$packages_before"
 installed_by_us=yes
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "$deb" >"$work/apt.log" 2>&1 ||
