@@ -4,7 +4,6 @@
 #include "image_report.h"
 
 #include "reader/card_credit.h"
-#include "reader/credit_text.h"
 
 namespace cli {
 
@@ -12,10 +11,6 @@ namespace {
 
 std::string ByteText(std::uint8_t b) {
     return card::HexText(b) + " " + card::BinaryDigits(b);
-}
-
-std::string SignedAmount(std::int32_t units, const std::string& decimalSeparator) {
-    return (units > 0 ? "+" : "") + CreditAmount(units, decimalSeparator);
 }
 
 } // namespace
@@ -58,7 +53,7 @@ int DiffCommand(const Request& request, System& system) {
         system.out << (equal ? "No byte differs.\n" : lines)
                    << "Old credit: " << CreditAmount(oldUnits, separator) << '\n'
                    << "New credit: " << CreditAmount(newUnits, separator) << '\n'
-                   << "Change: " << SignedAmount(newUnits - oldUnits, separator) << '\n';
+                   << "Change: " << CreditAmount(newUnits - oldUnits, separator, true) << '\n';
     }
     return equal ? Success : ImagesDiffer;
 }

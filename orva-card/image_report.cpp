@@ -44,9 +44,11 @@ void PrintGrid(std::ostream& out, const card::CardImage& image, card::CardView v
     }
 }
 
-std::string CreditAmount(std::int32_t creditUnits, const std::string& decimalSeparator) {
-    return Units(creditUnits) + " = " + reader::CreditText(creditUnits, decimalSeparator) +
-           " dinars";
+std::string CreditAmount(std::int32_t creditUnits, const std::string& decimalSeparator,
+                         bool signedChange) {
+    const std::string sign = signedChange && creditUnits > 0 ? "+" : "";
+    return sign + Units(creditUnits) + " = " + sign +
+           reader::CreditText(creditUnits, decimalSeparator) + " dinars";
 }
 
 std::string CreditLine(std::int32_t creditUnits, const std::string& decimalSeparator) {

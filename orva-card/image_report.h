@@ -17,8 +17,9 @@ using Json = nlohmann::ordered_json;
 // their offsets, each cell right-aligned in the view's width.
 void PrintGrid(std::ostream& out, const card::CardImage& image, card::CardView view);
 
-// "922 units = 18.44 dinars", with the given decimal separator.
-std::string CreditAmount(std::int32_t creditUnits, const std::string& decimalSeparator);
+// "922 units = 18.44 dinars", with the given decimal separator; a change shows "+" on a gain.
+std::string CreditAmount(std::int32_t creditUnits, const std::string& decimalSeparator,
+                         bool signedChange = false);
 
 // "Credit: 922 units = 18.44 dinars"
 std::string CreditLine(std::int32_t creditUnits, const std::string& decimalSeparator);
