@@ -21,8 +21,8 @@ namespace {
 // The window's delay count, so that both programs clock a card alike.
 constexpr std::int32_t DelayCount = 20000;
 
-const char PortAccessHint[] = "the README's section \"Access to the port\" for your system tells "
-                              "how to let the program use the port";
+const char PortAccessHint[] = "how to give the program access to the port: the README, \"Access to "
+                              "the port\", or PORT ACCESS in the manual page orva-card(1)";
 
 struct CardRead {
     card::CardImage image;

@@ -135,6 +135,27 @@ TEST(Program, UsageErrorsAndHelp) {
     EXPECT_EQ(RunProgram({"--version"}).out, "orva-card 1.8.0\n");
 }
 
+// Every option that --help lists is in the manual page too, so the two cannot drift apart.
+TEST(Program, TheManualPageHasEveryOptionOfTheHelp) {
+    const std::string help = RunProgram({"--help"}).out;
+    std::string manual = test_support::ReadFile(ORVA_CARD_MANUAL);
+    ASSERT_FALSE(manual.empty());
+    for (std::size_t at; (at = manual.find("\\-")) != std::string::npos;) {
+        manual.replace(at, 2, "-");
+    }
+    std::size_t options = 0;
+    for (std::size_t at = help.find("--"); at != std::string::npos; at = help.find("--", at + 2)) {
+        const std::size_t end = help.find_first_of(" ,:\n", at);
+        const std::string option = help.substr(at, end - at);
+        EXPECT_NE(manual.find(option), std::string::npos) << option;
+        ++options;
+    }
+    EXPECT_GE(options, 8u);
+    for (const char* command : {".BI show", ".B read", ".BI diff"}) {
+        EXPECT_NE(manual.find(command), std::string::npos) << command;
+    }
+}
+
 // Decimal texts for people follow the locale; JSON for scripts never does.
 TEST(Program, WritesTheCreditWithTheDecimalCommaOfTheLocale) {
     TempDir folder;
