@@ -134,7 +134,7 @@ step "checking the installed command line and manual pages"
 [ "$(command -v orva-card)" = /usr/bin/orva-card ] || fail "orva-card is not on PATH"
 [ "$(orva-card --version)" = "orva-card $version" ] ||
     fail "orva-card --version says '$(orva-card --version 2>&1)'"
-for page in orva-reader; do
+for page in orva-reader orva-card; do
     [ "$(man -w "$page")" = "/usr/share/man/man1/$page.1.gz" ] || fail "man -w $page gives '$(man -w "$page")'"
 done
 
