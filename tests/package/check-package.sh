@@ -112,6 +112,9 @@ if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed';
 fi
 dpkg-query -W -f='${db:Status-Abbrev} ${binary:Package}\n' | awk '$1 ~ /^.i/ { print $2 }' |
     LC_ALL=C sort >"$packages_before"
+# Every path under /usr and /etc, to show after the purge that the package left nothing behind,
+# not even a file its install made outside its own list.
+find /usr /etc -xdev 2>/dev/null | LC_ALL=C sort >"$work/paths-before"
 installed_by_us=yes
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "$deb" >"$work/apt.log" 2>&1 ||
     { cat "$work/apt.log"; fail "apt-get could not install the package"; }
@@ -147,4 +150,6 @@ installed_by_us=no
 left=$(while IFS= read -r path; do if [ -e "$path" ]; then echo "$path"; fi; done <"$work/installed")
 [ -z "$left" ] || fail "the purge left: $left"
 [ ! -e /usr/share/doc/$package ] || fail "the purge left /usr/share/doc/$package"
+find /usr /etc -xdev 2>/dev/null | LC_ALL=C sort >"$work/paths-after"
+diff -u "$work/paths-before" "$work/paths-after" || fail "paths came or went between install and purge (above)"
 step "passed"
