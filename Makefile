@@ -1,16 +1,23 @@
 # Everything installs what it needs first, so a fresh Debian machine needs nothing else.
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
+PACKAGE_DIR ?= build-package
+PACKAGE_TEST_DIR ?= build-package-test
 WINDOWS_DIR ?= build-windows
 WINDOWS32_DIR ?= build-windows-i686
+PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run demo test test-sanitize test-windows bench pictures format clean
+.PHONY: all deps deps-package build run demo test test-sanitize test-windows bench pictures \
+	format clean package test-package install uninstall
 
 all: build
 
 deps:
 	@./scripts/install-deps.sh
+
+deps-package:
+	@./scripts/install-deps.sh package
 
 build: deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
@@ -19,7 +26,13 @@ build: deps
 run: build
 	./$(BUILD_DIR)/bin/orva-reader
 
-demo: build
+# Checked before building, so that a terminal without a desktop gets one clear line.
+demo:
+	@if [ -z "$${DISPLAY:-}" ] && [ -z "$${WAYLAND_DISPLAY:-}" ]; then \
+	    echo "make demo needs a graphical session: DISPLAY and WAYLAND_DISPLAY are not set" >&2; \
+	    exit 1; \
+	fi
+	@$(MAKE) --no-print-directory build
 	./$(BUILD_DIR)/bin/orva-reader-demo
 
 test: build
@@ -30,25 +43,50 @@ test-sanitize: deps
 	cmake --build $(SANITIZE_DIR) -j$(JOBS)
 	cd $(SANITIZE_DIR) && ctest --output-on-failure -j$(JOBS)
 
-# The core and its tests as 64-bit Windows programs, run under Wine; then the same core for
-# 32-bit Windows, which these machines cannot run, as a build check.
+# The core, orva-card and their tests as 64-bit Windows programs, run under Wine; then the same
+# for 32-bit Windows, which these machines cannot run, as a build check.
 test-windows:
 	./scripts/install-deps.sh windows
-	cmake -S . -B $(WINDOWS_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(WINDOWS_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+		-DCMAKE_BUILD_TYPE=Release
 	cmake --build $(WINDOWS_DIR) -j$(JOBS)
 	cd $(WINDOWS_DIR) && ctest --output-on-failure -j$(JOBS); status=$$?; \
 		$(CURDIR)/scripts/run-under-wine.sh $$PWD/wineprefix --finish; exit $$status
-	cmake -S . -B $(WINDOWS32_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake -DCMAKE_BUILD_TYPE=Release -DORVA_WINDOWS_TESTS=OFF
+	cmake -S . -B $(WINDOWS32_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake \
+		-DCMAKE_BUILD_TYPE=Release -DORVA_WINDOWS_TESTS=OFF
 	cmake --build $(WINDOWS32_DIR) -j$(JOBS)
+	i686-w64-mingw32-objdump -f $(WINDOWS32_DIR)/bin/orva-card.exe | grep 'file format pei-i386'
 
 bench: build
 	./scripts/run-benchmarks.sh $(BUILD_DIR)
 
-pictures:
+pictures: deps-package
 	./scripts/draw-pictures.sh
+
+# The Debian package, built with Debian's hardening flags and stripped; tests are not built.
+package: deps-package
+	cmake -S . -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=Release -DORVA_BUILD_TESTS=OFF \
+	    -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
+	    -DCMAKE_EXE_LINKER_FLAGS="$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS)"
+	cmake --build $(PACKAGE_DIR) -j$(JOBS)
+	cd $(PACKAGE_DIR) && cpack -G DEB
+
+# Builds the package afresh, checks it, installs it, starts it and purges it again.
+test-package: deps-package
+	rm -rf $(PACKAGE_TEST_DIR)
+	$(MAKE) --no-print-directory package PACKAGE_DIR=$(PACKAGE_TEST_DIR)
+	./tests/package/check-package.sh $(PACKAGE_TEST_DIR)
+	./tests/package/check-make-targets.sh $(PACKAGE_TEST_DIR)
+
+install: deps-package build
+	./scripts/source-install.sh install $(BUILD_DIR) $(PREFIX)
+
+uninstall: deps-package
+	./scripts/source-install.sh uninstall $(BUILD_DIR) $(PREFIX)
 
 format: deps
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(WINDOWS_DIR) $(WINDOWS32_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(PACKAGE_DIR) $(PACKAGE_TEST_DIR) $(WINDOWS_DIR) \
+		$(WINDOWS32_DIR)

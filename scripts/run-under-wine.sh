@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs a Windows program under Wine in a throw-away prefix: run-under-wine.sh PREFIX PROGRAM [ARG...]
-# run-under-wine.sh PREFIX --finish waits until the prefix's Wine server has ended.
+# run-under-wine.sh PREFIX --prepare only creates the prefix; run-under-wine.sh PREFIX --finish
+# waits until the prefix's Wine server has ended.
 # No display, no Mono or Gecko installers, no desktop menu entries, no Wine chatter on stderr.
 set -eu
 prefix=$1
@@ -28,5 +29,8 @@ if [ ! -f "$prefix/.ready" ]; then
             touch "$prefix/.ready"
         fi
     ) 9>"$prefix.lock"
+fi
+if [ "$1" = --prepare ]; then
+    exit 0
 fi
 exec "$wine" "$@"
