@@ -72,6 +72,39 @@ TEST_F(RefusedPortForm, ReportsAPrivilegedInstructionAndChangesNothing) {
     EXPECT_TRUE(form().isVisible());
 }
 
+class BusyPortForm : public FormTest {
+protected:
+    reader::PortOpener openPort() override {
+        return [this](std::uint16_t base) -> std::unique_ptr<reader::PortIo> {
+            if (++opened_ == 1) {
+                return std::make_unique<reader::BusyPort>();
+            }
+            return reader::SimulatedAdapter(demoCard_)(base);
+        };
+    }
+    int opened_ = 0;
+};
+
+TEST_F(BusyPortForm, ReportsTheBusyPortChangesNothingAndReadsOnceThePortIsFree) {
+    Card.StoreReadByte(1, "00000111", 7);
+    form().BitBtn4->click();
+    BoxSeen seen;
+    ModalDriver driver;
+    driver.then(Answer("OK", &seen)).run([&] { form().BitBtn1->click(); });
+    EXPECT_TRUE(driver.allAnswered());
+    EXPECT_EQ(seen.text, "Parallel port busy.");
+    EXPECT_EQ(form().Label1->text(), "Na kartici ostalo je :");
+    EXPECT_EQ(Card.CardBytes[1], 7);
+    EXPECT_EQ(cell(1, 1), "       07");
+
+    // Still responsive: the ticker moves on and the next read works.
+    const QString line = form().Label4->text();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form().Label4->text() != line; }, 2000));
+    form().BitBtn1->click();
+    EXPECT_EQ(Card.CardBytes[1], reader::DemoCardImage[0]);
+    EXPECT_EQ(form().Label1->text(), "Ostalo kredita: 18" + Separator() + "44 Dinara");
+}
+
 // The demo card's port, failing at one chosen operation.
 class FailingDemoPort : public reader::PortIo {
 public:
