@@ -30,7 +30,7 @@ public:
 };
 
 // Well inside the two seconds a user waits for a busy port to be reported.
-constexpr std::chrono::milliseconds BusyPortLimit{1500};
+constexpr std::chrono::milliseconds BusyPortLimit{1000};
 // Short tries: the system's claim would hand us the port whenever the holder lets go, and a
 // claim still waiting then is what must never be left behind.
 constexpr std::chrono::milliseconds LongestClaimWait{100};
