@@ -12,13 +12,14 @@ say booted uptime=$(cut -d' ' -f1 /proc/uptime)
 
 say reader program=$(sed -n 's/^exec \([^ ]*\).*/\1/p' /bin/read-port)
 
-# run_read USER PORT: one read as USER; sets status, ms, hex, credit and error.
+# run_read USER PORT: one read as USER; sets status, ms, hex, credit and error. A read that
+# hangs is ended after 20 s, so that it fails its case instead of the whole guest.
 run_read() {
     start=$(orva-port-check clock)
     if [ "$1" = root ]; then
-        read-port "$2" >/tmp/out 2>/tmp/err
+        timeout 20 read-port "$2" >/tmp/out 2>/tmp/err
     else
-        su -s /bin/sh "$1" -c "read-port $2" >/tmp/out 2>/tmp/err
+        timeout 20 su -s /bin/sh "$1" -c "read-port $2" >/tmp/out 2>/tmp/err
     fi
     status=$?
     ms=$(($(orva-port-check clock) - start))
@@ -81,7 +82,8 @@ busy_case() { # NAME USER MODE
     while kill -0 $holder 2>/dev/null && [ $n -lt 100 ]; do sleep 0.1; n=$((n + 1)); done
     if kill -0 $holder 2>/dev/null; then
         holder_status=stuck
-        grep State /proc/$holder/status | tr '\t ' '__'
+        echo "holder stuck in $(cat /proc/$holder/wchan):"
+        cat /proc/$holder/stack
     else
         wait $holder
         holder_status=$?
@@ -100,5 +102,5 @@ if dmesg | grep -E -q 'blocked for more than|hung_task|know how to wake|forgot t
 else
     say kernel-log clean=yes
 fi
-say done
+say done uptime=$(cut -d' ' -f1 /proc/uptime)
 poweroff -f

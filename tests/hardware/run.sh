@@ -4,7 +4,7 @@
 set -eu
 src=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(mkdir -p "${1:-$src/build-hardware}" && cd "${1:-$src/build-hardware}" && pwd)
-guest_limit=${GUEST_TIMEOUT:-150}
+guest_limit=${GUEST_TIMEOUT:-90}
 now() { date +%s.%N; }
 seconds_since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'; }
 fail() {
