@@ -1,9 +1,10 @@
 # Everything installs what it needs first, so a fresh Debian machine needs nothing else.
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
+HARDWARE_DIR ?= build-hardware
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run demo test test-sanitize bench pictures format clean
+.PHONY: all deps build run demo test test-sanitize test-hardware bench pictures format clean
 
 all: build
 
@@ -28,6 +29,11 @@ test-sanitize: deps
 	cmake --build $(SANITIZE_DIR) -j$(JOBS)
 	cd $(SANITIZE_DIR) && ctest --output-on-failure -j$(JOBS)
 
+# The port access on Debian's own kernel in an emulated PC with two parallel ports.
+test-hardware:
+	@./scripts/install-deps.sh hardware
+	./tests/hardware/run.sh $(HARDWARE_DIR)
+
 bench: build
 	./scripts/run-benchmarks.sh $(BUILD_DIR)
 
@@ -38,4 +44,4 @@ format: deps
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(HARDWARE_DIR)
