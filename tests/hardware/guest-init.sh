@@ -10,9 +10,7 @@ say booted uptime=$(cut -d' ' -f1 /proc/uptime)
 # A holder stuck in the kernel shows up in the log within seconds instead of two minutes.
 [ -w /proc/sys/kernel/hung_task_timeout_secs ] && echo 2 >/proc/sys/kernel/hung_task_timeout_secs
 
-say reader program=$(sed -n 's/^exec \([^ ]*\).*/\1/p' /bin/read-port)
-
-# run_read USER PORT: one read as USER; sets status, ms, hex, credit and error. A read that
+# run_read USER PORT: one read as USER; sets status, ms, hex, credit and stderr (its first line). A read that
 # hangs is ended after 20 s, so that it fails its case instead of the whole guest.
 run_read() {
     start=$(orva-port-check clock)
@@ -25,9 +23,9 @@ run_read() {
     ms=$(($(orva-port-check clock) - start))
     hex=$(sed -n 's/.*"hex": *"\([0-9A-Fa-f]*\)".*/\1/p' /tmp/out)
     credit=$(sed -n 's/.*"credit_units": *\([0-9]*\).*/\1/p' /tmp/out)
-    error=$(head -n 1 /tmp/err | tr ' ' '_')
+    stderr=$(head -n 1 /tmp/err | tr ' ' '_')
 }
-report() { say "$1" status=$status ms=$ms hex=${hex:-none} credit=${credit:-none} error=${error:-none} "$2"; }
+report() { say "$1" status=$status ms=$ms hex=${hex:-none} credit=${credit:-none} stderr=${stderr:-none} "$2"; }
 
 # Parport modules numbered against the grain: parport0 is 0x278, so picking a device by its
 # number instead of its base address would reach the wrong port.

@@ -2,17 +2,11 @@
 // reads the port's registers behind the reader's back.
 //   orva-port-check hold DEVICE shared|exclusive SECONDS   claim, write 0x55, hold, report
 //   orva-port-check data DEVICE [VALUE]                     read (or write) the data register
-//   orva-port-check read BASE                               one read cycle, as the window runs it
 //   orva-port-check clock                                   a monotonic clock in milliseconds
-#include "card/card_image.h"
-#include "reader/read_cycle.h"
-#include "reader/system_port.h"
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <fcntl.h>
 #include <linux/ppdev.h>
 #include <string>
@@ -85,25 +79,6 @@ int Data(const std::string& device, const char* value) {
     return 0;
 }
 
-int Read(const std::string& base) {
-    const auto portBase = static_cast<std::uint16_t>(std::strtoul(base.c_str(), nullptr, 16));
-    try {
-        reader::BusyTiming timing;
-        card::CardImage image;
-        const auto port = reader::OpenSystemPort(portBase);
-        const std::int32_t units = reader::ReadCard(*port, timing, portBase, 20000, image);
-        std::string hex;
-        for (int n = 1; n <= card::CardSize; ++n) {
-            hex += image.CardHexText[n];
-        }
-        std::printf("{\"hex\": \"%s\", \"credit_units\": %d}\n", hex.c_str(), units);
-        return 0;
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "orva-port-check: %s.\n", error.what());
-        return PortError;
-    }
-}
-
 long long ClockMilliseconds() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
@@ -120,13 +95,10 @@ int main(int argc, char** argv) {
     if (command == "data" && (argc == 3 || argc == 4)) {
         return Data(argv[2], argc == 4 ? argv[3] : nullptr);
     }
-    if (command == "read" && argc == 3) {
-        return Read(argv[2]);
-    }
     if (command == "clock" && argc == 2) {
         std::printf("%lld\n", ClockMilliseconds());
         return 0;
     }
-    std::fprintf(stderr, "usage: orva-port-check hold|data|read|clock ...\n");
+    std::fprintf(stderr, "usage: orva-port-check hold|data|clock ...\n");
     return 2;
 }

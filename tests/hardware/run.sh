@@ -21,10 +21,7 @@ done
 
 # The programs, linked statically: the guest has no libraries.
 cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXE_LINKER_FLAGS=-static >/dev/null
-programs=orva-port-check
-if cmake --build "$build" --target help | grep -q '\.\.\. orva-card$'; then
-    programs="$programs orva-card"
-fi
+programs="orva-card orva-port-check"
 cmake --build "$build" --target $programs -j"$(nproc)"
 
 # Debian's own kernel, downloaded once into the build folder, never installed on this machine.
@@ -74,12 +71,7 @@ done
 for program in $programs; do
     cp "$build/bin/$program" "$root/bin/"
 done
-if [ -x "$root/bin/orva-card" ]; then
-    reader='exec orva-card read --json --port "$1"'
-else
-    reader='exec orva-port-check read "$1"'
-fi
-printf '#!/bin/sh\n%s\n' "$reader" >"$root/bin/read-port"
+printf '#!/bin/sh\nexec orva-card read --json --port "$1"\n' >"$root/bin/read-port"
 chmod 755 "$root/bin/read-port"
 cp "$src/tests/hardware/guest-init.sh" "$root/init"
 chmod 755 "$root/init"
@@ -146,6 +138,7 @@ for c in lp-378 lp-278 direct-378; do
     check $c status is 0
     check $c hex is "$image"
     check $c credit is 0
+    check $c stderr has all_512_bits_read_as_1
 done
 check lp-378 data378 is 00
 check lp-378 data278 is 55
@@ -154,13 +147,13 @@ check lp-278 data378 is 55
 check direct-378 data378 is 00
 check direct-378 data278 is 55
 check outsider-378 status is 4
-check outsider-378 error has Privileged_instruction.
+check outsider-378 stderr has Privileged_instruction.
 check outsider-378 hex is none
 check outsider-378 data378 is 55
 check outsider-378 data278 is 55
 for c in busy-shared-root busy-exclusive-root busy-shared-lp; do
     check $c status is 4
-    check $c error has Parallel_port_busy.
+    check $c stderr has Parallel_port_busy.
     check $c ms below 2000
     check $c hex is none
     check $c holder is 0
@@ -172,7 +165,6 @@ done
 check kernel-log clean is yes
 
 echo
-echo "reader program:       $(field reader program)"
 echo "guest boot (to init): $(field booted uptime) s of guest uptime"
 echo "guest run in all:     ${guest_seconds} s"
 echo "read cycle in guest:  $(field lp-378 ms) ms at 0x378, $(field lp-278 ms) ms at 0x278 (DelayCount 20000)"
