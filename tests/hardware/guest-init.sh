@@ -93,6 +93,13 @@ busy_case() { # NAME USER MODE
 busy_case busy-shared-root root shared
 busy_case busy-exclusive-root root exclusive
 busy_case busy-shared-lp reader shared
+# With the driver's record of the holder masked, the claim itself is what waits: it must give
+# up in time and leave no claim queued for the holder's release to hand the port to.
+echo none >/tmp/idle
+mount --bind /tmp/idle "/proc/sys/dev/parport/${D378##*/}/devices/active"
+say masked active=$(cat "/proc/sys/dev/parport/${D378##*/}/devices/active")
+busy_case busy-claim-wait root shared
+umount "/proc/sys/dev/parport/${D378##*/}/devices/active"
 
 if dmesg | grep -E -q 'blocked for more than|hung_task|know how to wake|forgot to release'; then
     dmesg | grep -E 'blocked for more than|hung_task|know how to wake|forgot to release|parport'

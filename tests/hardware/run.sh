@@ -151,7 +151,8 @@ check outsider-378 stderr has Privileged_instruction.
 check outsider-378 hex is none
 check outsider-378 data378 is 55
 check outsider-378 data278 is 55
-for c in busy-shared-root busy-exclusive-root busy-shared-lp; do
+check masked active is none
+for c in busy-shared-root busy-exclusive-root busy-shared-lp busy-claim-wait; do
     check $c status is 4
     check $c stderr has Parallel_port_busy.
     check $c ms below 2000
