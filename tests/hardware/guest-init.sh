@@ -10,8 +10,8 @@ say booted uptime=$(cut -d' ' -f1 /proc/uptime)
 # A holder stuck in the kernel shows up in the log within seconds instead of two minutes.
 [ -w /proc/sys/kernel/hung_task_timeout_secs ] && echo 2 >/proc/sys/kernel/hung_task_timeout_secs
 
-# run_read USER PORT: one read as USER; sets status, ms, hex, credit and stderr (its first line). A read that
-# hangs is ended after 20 s, so that it fails its case instead of the whole guest.
+# run_read USER PORT: one read as USER; sets status, ms, hex, credit and stderr (its first
+# line). A read that hangs is ended after 20 s, so that it fails its case, not the whole guest.
 run_read() {
     start=$(orva-port-check clock)
     if [ "$1" = root ]; then
@@ -64,6 +64,7 @@ report outsider-378 "data378=$(data_of "$D378") data278=$(data_of "$D278")"
 # 3: root without ppdev: direct I/O.
 mark_both
 rmmod ppdev
+say without-ppdev devices=$(ls /dev | grep -c '^parport')
 run_read root 378
 insmod /lib/modules/ppdev.ko
 for d in $D378 $D278; do chgrp lp "$d" && chmod 0660 "$d"; done

@@ -144,6 +144,7 @@ check lp-378 data378 is 00
 check lp-378 data278 is 55
 check lp-278 data278 is 00
 check lp-278 data378 is 55
+check without-ppdev devices is 0
 check direct-378 data378 is 00
 check direct-378 data278 is 55
 check outsider-378 status is 4
