@@ -167,7 +167,11 @@ done
 check kernel-log clean is yes
 
 echo
-echo "guest boot (to init): $(field booted uptime) s of guest uptime"
+cases_seconds=$(awk -v a="$(field booted uptime)" -v b="$(field done uptime)" 'BEGIN { print b - a }')
+boot_seconds=$(awk -v g="$guest_seconds" -v c="$cases_seconds" 'BEGIN { printf "%.1f", g - c }')
+echo "guest boot:           $boot_seconds s (QEMU start to init, and power-off)," \
+    "$(field booted uptime) s of guest uptime at init"
+echo "guest cases:          $cases_seconds s"
 echo "guest run in all:     ${guest_seconds} s"
 echo "read cycle in guest:  $(field lp-378 ms) ms at 0x378, $(field lp-278 ms) ms at 0x278 (DelayCount 20000)"
 echo "busy port reported:   $(field busy-shared-root ms) ms (shared holder), $(field busy-exclusive-root ms) ms (exclusive)"
