@@ -16,7 +16,7 @@ for group in "$@"; do
     qt5) packages="$packages qtbase5-dev qtbase5-dev-tools" ;;
     windows) packages="$packages g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine64" ;;
     hardware) packages="$packages qemu-system-x86 busybox-static cpio" ;;
-    package) packages="$packages lintian desktop-file-utils appstream man-db" ;;
+    package) packages="$packages lintian desktop-file-utils appstream man-db dpkg-dev file librsvg2-bin" ;;
     *)
         echo "install-deps.sh: unknown group '$group'" >&2
         exit 2
