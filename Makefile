@@ -1,6 +1,7 @@
 # Everything installs what it needs first, so a fresh Debian machine needs nothing else.
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
+HARDWARE_DIR ?= build-hardware
 PACKAGE_DIR ?= build-package
 PACKAGE_TEST_DIR ?= build-package-test
 WINDOWS_DIR ?= build-windows
@@ -8,8 +9,8 @@ WINDOWS32_DIR ?= build-windows-i686
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps deps-package build run demo test test-sanitize test-windows bench pictures \
-	format clean package test-package install uninstall
+.PHONY: all deps deps-package build run demo test test-sanitize test-hardware test-windows \
+	bench pictures format clean package test-package install uninstall
 
 all: build
 
@@ -57,6 +58,11 @@ test-windows:
 	cmake --build $(WINDOWS32_DIR) -j$(JOBS)
 	i686-w64-mingw32-objdump -f $(WINDOWS32_DIR)/bin/orva-card.exe | grep 'file format pei-i386'
 
+# The port access on Debian's own kernel in an emulated PC with two parallel ports.
+test-hardware:
+	@./scripts/install-deps.sh hardware
+	./tests/hardware/run.sh $(HARDWARE_DIR)
+
 bench: build
 	./scripts/run-benchmarks.sh $(BUILD_DIR)
 
@@ -90,3 +96,5 @@ format: deps
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(PACKAGE_DIR) $(PACKAGE_TEST_DIR) $(WINDOWS_DIR) \
 		$(WINDOWS32_DIR)
+
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(HARDWARE_DIR) $(PACKAGE_DIR) $(PACKAGE_TEST_DIR)
