@@ -63,6 +63,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
     app.set_version_flag("--version", std::string(ProgramName) + " " + ORVA_VERSION,
                          "Print the version and exit");
     app.require_subcommand(1);
+    // "/name" is a file everywhere, never a Windows-style option.
+    app.allow_windows_style_options(false);
     app.footer(Footer);
 
     Request request;

@@ -1,4 +1,5 @@
 #include "decimal_separator.h"
+#include "program_arguments.h"
 #include "run.h"
 
 #include "reader/system_port.h"
@@ -6,7 +7,7 @@
 #include <iostream>
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const std::vector<std::string> arguments = cli::ProgramArguments(argc, argv);
     reader::BusyTiming timing;
     cli::System system{reader::OpenSystemPort, timing, std::cout, std::cerr,
                        cli::LocaleDecimalSeparator()};

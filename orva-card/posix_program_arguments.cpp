@@ -1,0 +1,10 @@
+#include "program_arguments.h"
+
+namespace cli {
+
+// Names are bytes here; the file routines take them as they come.
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+    return {argv + 1, argv + argc};
+}
+
+} // namespace cli
