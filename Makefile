@@ -51,7 +51,8 @@ test-windows:
 	cmake -S . -B $(WINDOWS_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 		-DCMAKE_BUILD_TYPE=Release
 	cmake --build $(WINDOWS_DIR) -j$(JOBS)
-	cd $(WINDOWS_DIR) && ctest --output-on-failure -j$(JOBS); status=$$?; \
+	cd $(WINDOWS_DIR) && $(CURDIR)/scripts/run-under-wine.sh $$PWD/wineprefix --serve && \
+		ctest --output-on-failure -j$(JOBS); status=$$?; \
 		$(CURDIR)/scripts/run-under-wine.sh $$PWD/wineprefix --finish; exit $$status
 	cmake -S . -B $(WINDOWS32_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake \
 		-DCMAKE_BUILD_TYPE=Release -DORVA_WINDOWS_TESTS=OFF

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs a Windows program under Wine in a throw-away prefix: run-under-wine.sh PREFIX PROGRAM [ARG...]
-# run-under-wine.sh PREFIX --prepare only creates the prefix; run-under-wine.sh PREFIX --finish
-# waits until the prefix's Wine server has ended.
+# run-under-wine.sh PREFIX --prepare only creates the prefix; --serve starts the prefix's Wine
+# server and keeps it running, so that programs started in parallel never race a server that is
+# just ending; --finish ends it and waits until it has gone.
 # No display, no Mono or Gecko installers, no desktop menu entries, no Wine chatter on stderr.
 set -eu
 prefix=$1
@@ -15,6 +16,7 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset DISPLAY WAYLAND_DISPLAY
 
 if [ "$1" = --finish ]; then
+    "$wineserver" -k 2>/dev/null || true
     exec "$wineserver" -w
 fi
 
@@ -32,5 +34,11 @@ if [ ! -f "$prefix/.ready" ]; then
 fi
 if [ "$1" = --prepare ]; then
     exit 0
+fi
+if [ "$1" = --serve ]; then
+    "$wineserver" -p
+    # Wine's own services start with the first program and outlive it: started here, they hold
+    # no test's output open.
+    exec "$wine" wineboot >/dev/null 2>&1 </dev/null
 fi
 exec "$wine" "$@"

@@ -1,0 +1,12 @@
+# The core's tests that run on every system; each system's build adds its own beside them.
+set(portable_core_tests
+    ${CMAKE_CURRENT_LIST_DIR}/card_credit_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/card_file_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/card_image_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/card_views_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/claim_limit_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/credit_text_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/port_choice_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/read_cycle_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/simulated_card_test.cpp
+)
