@@ -43,11 +43,14 @@ protected:
     }
 };
 
-TEST_F(Keys, TabVisitsTheProgramTabInItsOrderThenTheHelpLineAndTheLogo) {
-    const QList<QWidget*> order{form().BitBtn1, form().ComboBox1, form().StringGrid1,
-                                form().BitBtn2, form().BitBtn3,   form().BitBtn4,
-                                form().Label4,  form().Image3};
-    form().BitBtn1->setFocus();
+// The focus starts on the tabs; the help line and the logo come after the window's own stops.
+TEST_F(Keys, TabGoesRoundTheProgramTabInItsOrderThenTheHelpLineAndTheLogo) {
+    QWidget* tabs = form().PageControl1->tabBar();
+    const QList<QWidget*> order{
+        tabs,           form().BitBtn1, form().ComboBox1, form().StringGrid1, form().BitBtn2,
+        form().BitBtn3, form().BitBtn4, form().Label4,    form().Image3,      tabs};
+    EXPECT_EQ(QApplication::focusWidget(), tabs);
+    tabs->setFocus();
     for (int k = 1; k < order.size(); ++k) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), order[k])
