@@ -104,7 +104,8 @@ void TForm1::describeForAssistiveTechnology() {
     Image1->setAccessibleDescription(QString::fromLatin1(BannerDescription));
     Image3->setAccessibleName(QString::fromLatin1(LogoName) + QString::fromLatin1(MakerWebAddress));
     Image3->setAccessibleDescription(QString::fromLatin1(LogoDescription));
-    Image3->setAccessibleAction(QAccessible::Link, QAccessibleActionInterface::pressAction());
+    Image3->setAccessibleRoleAndAction(QAccessible::Link,
+                                       QAccessibleActionInterface::pressAction());
     Image2->setAccessibleName(QString::fromLatin1(WiringName));
     Image2->setAccessibleDescription(QString::fromLatin1(WiringDescription));
     Label6->setAccessibleDescription(QString::fromLatin1(DelayCountDescription));
@@ -112,8 +113,8 @@ void TForm1::describeForAssistiveTechnology() {
     // the whole text.
     Label4->setAccessibleName(QString::fromLatin1(HelpLineName));
     Label4->setAccessibleDescription(QString::fromStdString(FlashHelp::HelpText));
-    Label4->setAccessibleAction(QAccessible::StaticText,
-                                QAccessibleActionInterface::toggleAction());
+    Label4->setAccessibleRoleAndAction(QAccessible::StaticText,
+                                       QAccessibleActionInterface::toggleAction());
 }
 
 void TForm1::connectHandlers() {

@@ -59,7 +59,7 @@ ClickableLabel::ClickableLabel(QWidget* parent) : QLabel(parent) {
     (void)installed;
 }
 
-void ClickableLabel::setAccessibleAction(QAccessible::Role role, const QString& actionName) {
+void ClickableLabel::setAccessibleRoleAndAction(QAccessible::Role role, const QString& actionName) {
     role_ = role;
     actionName_ = actionName;
 }

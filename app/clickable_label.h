@@ -11,7 +11,7 @@ class ClickableLabel : public QLabel {
 public:
     explicit ClickableLabel(QWidget* parent = nullptr);
 
-    void setAccessibleAction(QAccessible::Role role, const QString& actionName);
+    void setAccessibleRoleAndAction(QAccessible::Role role, const QString& actionName);
     QAccessible::Role accessibleRole() const { return role_; }
     QString accessibleActionName() const { return actionName_; }
 
