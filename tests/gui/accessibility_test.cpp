@@ -29,9 +29,12 @@ protected:
         QAccessibleTableCellInterface* cellInterface = cell->tableCellInterface();
         EXPECT_NE(cellInterface, nullptr);
         QStringList texts;
-        for (const auto* header :
+        for (QAccessibleInterface* header :
              cellInterface->rowHeaderCells() + cellInterface->columnHeaderCells()) {
             texts << header->text(QAccessible::Name);
+            // The caller owns the header cells made for it, and only Qt may delete them.
+            QAccessible::deleteAccessibleInterface(
+                QAccessible::registerAccessibleInterface(header));
         }
         return texts;
     }
