@@ -2,14 +2,22 @@
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
 QT5_DIR ?= build-qt5
+HARDWARE_DIR ?= build-hardware
+PACKAGE_DIR ?= build-package
+PACKAGE_TEST_DIR ?= build-package-test
+PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run demo test test-sanitize test-qt5 bench pictures format clean
+.PHONY: all deps deps-package build run demo test test-sanitize test-qt5 test-hardware bench \
+	pictures format clean package test-package install uninstall
 
 all: build
 
 deps:
 	@./scripts/install-deps.sh
+
+deps-package:
+	@./scripts/install-deps.sh package
 
 build: deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
@@ -18,8 +26,14 @@ build: deps
 run: build
 	./$(BUILD_DIR)/bin/orva-reader
 
-# Builds only the program it runs, not the tests and benchmarks.
-demo: deps
+# Checked before building, so that a terminal without a desktop gets one clear line. Builds
+# only the program it runs, not the tests and benchmarks.
+demo:
+	@if [ -z "$${DISPLAY:-}" ] && [ -z "$${WAYLAND_DISPLAY:-}" ]; then \
+	    echo "make demo needs a graphical session: DISPLAY and WAYLAND_DISPLAY are not set" >&2; \
+	    exit 1; \
+	fi
+	@$(MAKE) --no-print-directory deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD_DIR) -j$(JOBS) --target orva-reader-demo
 	./$(BUILD_DIR)/bin/orva-reader-demo
@@ -39,14 +53,41 @@ test-qt5:
 	cmake --build $(QT5_DIR) -j$(JOBS)
 	cd $(QT5_DIR) && ctest --output-on-failure -j$(JOBS)
 
+# The port access on Debian's own kernel in an emulated PC with two parallel ports.
+test-hardware:
+	@./scripts/install-deps.sh hardware
+	./tests/hardware/run.sh $(HARDWARE_DIR)
+
 bench: build
 	./scripts/run-benchmarks.sh $(BUILD_DIR)
 
-pictures:
+pictures: deps-package
 	./scripts/draw-pictures.sh
+
+# The Debian package, built with Debian's hardening flags and stripped; tests are not built.
+package: deps-package
+	cmake -S . -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=Release -DORVA_BUILD_TESTS=OFF \
+	    -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
+	    -DCMAKE_EXE_LINKER_FLAGS="$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS)"
+	cmake --build $(PACKAGE_DIR) -j$(JOBS)
+	cd $(PACKAGE_DIR) && cpack -G DEB
+
+# Builds the package afresh, checks it, installs it, starts it and purges it again.
+test-package: deps-package
+	rm -rf $(PACKAGE_TEST_DIR)
+	$(MAKE) --no-print-directory package PACKAGE_DIR=$(PACKAGE_TEST_DIR)
+	./tests/package/check-package.sh $(PACKAGE_TEST_DIR)
+	./tests/package/check-make-targets.sh $(PACKAGE_TEST_DIR)
+
+install: deps-package build
+	./scripts/source-install.sh install $(BUILD_DIR) $(PREFIX)
+
+uninstall: deps-package
+	./scripts/source-install.sh uninstall $(BUILD_DIR) $(PREFIX)
 
 format: deps
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(QT5_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(QT5_DIR) $(HARDWARE_DIR) $(PACKAGE_DIR) \
+	    $(PACKAGE_TEST_DIR)

@@ -8,6 +8,7 @@
 #include "look.h"
 
 #include "card/card_file.h"
+#include "card/card_views.h"
 #include "reader/credit_text.h"
 #include "reader/read_cycle.h"
 
@@ -34,11 +35,11 @@ const char MakerWebAddress[] = "https://example.org/orva-reader";
 namespace {
 
 // Fills the 64 data cells row by row, entry 1 at (1, 1) to entry 64 at (8, 8).
-template <typename TextOf> void WriteDataCells(TForm1& form, TextOf textOf) {
+void WriteDataCells(TForm1& form, card::CardView view) {
     for (int row = 1; row <= 8; ++row) {
         for (int column = 1; column <= 8; ++column) {
             const int i = (row - 1) * 8 + column;
-            form.Cells(column, row) = textOf(i);
+            form.Cells(column, row) = QString::fromStdString(card::CellText(Card, i, view));
         }
     }
 }
@@ -255,18 +256,15 @@ void TForm1::StringGrid1MouseMove(int X, int Y) {
 }
 
 void TForm1::BitBtn2Click() {
-    WriteDataCells(*this, [](int i) { return QString::fromStdString(Card.CardBinText[i]); });
+    WriteDataCells(*this, card::CardView::Binary);
 }
 
 void TForm1::BitBtn3Click() {
-    WriteDataCells(
-        *this, [](int i) { return QStringLiteral("      ") + QString::number(Card.CardBytes[i]); });
+    WriteDataCells(*this, card::CardView::Decimal);
 }
 
 void TForm1::BitBtn4Click() {
-    WriteDataCells(*this, [](int i) {
-        return QStringLiteral("       ") + QString::fromStdString(Card.CardHexText[i]);
-    });
+    WriteDataCells(*this, card::CardView::Hex);
 }
 
 void TForm1::BitBtn1Click() {

@@ -1,6 +1,7 @@
 #include "run_program.h"
 
 #include "Unit1.h"
+#include "app_identity.h"
 #include "error_report.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 int RunProgram(int argc, char** argv, const reader::PortOpener& openPort) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(ErrorReport::ApplicationTitle));
+    AppIdentity::Apply();
     TForm1 Form1(openPort);
     Form1.show();
     return QApplication::exec();

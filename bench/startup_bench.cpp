@@ -78,6 +78,11 @@ bool Measure(Display* display, const char* program, Sample& sample) {
     XSync(display, True);
     const auto start = Clock::now();
     const pid_t pid = ::fork();
+    if (pid < 0) {
+        // kill() and waitpid() below must never see -1: kill(-1) signals every process we may.
+        std::perror("fork");
+        return false;
+    }
     if (pid == 0) {
         ::execl(program, program, static_cast<char*>(nullptr));
         ::_exit(127);
@@ -111,6 +116,10 @@ int main(int argc, char** argv) {
     }
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
     const int runs = std::atoi(argv[1]);
+    if (runs < 1) {
+        std::fprintf(stderr, "RUNS must be a number from 1 on, not '%s'\n", argv[1]);
+        return 2;
+    }
     const int programs = argc - 2;
     std::vector<std::vector<double>> seconds(static_cast<std::size_t>(programs));
     std::vector<std::vector<double>> peaks(static_cast<std::size_t>(programs));
@@ -118,7 +127,7 @@ int main(int argc, char** argv) {
         for (int p = 0; p < programs; ++p) {
             Sample sample{};
             if (!Measure(display, argv[2 + p], sample)) {
-                std::fprintf(stderr, "%s showed no window\n", argv[2 + p]);
+                std::fprintf(stderr, "%s could not be started or showed no window\n", argv[2 + p]);
                 return 1;
             }
             seconds[static_cast<std::size_t>(p)].push_back(sample.seconds);

@@ -1,11 +1,16 @@
 #include "linux_port.h"
 
-#include "parport_discovery.h"
+#include "refused_port.h"
 #include "system_port.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <fstream>
 #include <linux/ppdev.h>
 #include <stdexcept>
 #include <sys/ioctl.h>
@@ -89,18 +94,91 @@ private:
 };
 #endif
 
+extern "C" void WakeFromClaim(int) {}
+
+// The kernel's claim waits for as long as the holder likes and has no option to return at once:
+// a one-shot signal at this thread ends the wait with EINTR. Returns the ioctl's result.
+int ClaimWaitingAtMost(int fd, std::chrono::milliseconds mayWait) {
+    constexpr int Signal = SIGALRM;
+    struct sigaction wake {};
+    wake.sa_handler = WakeFromClaim;
+    sigemptyset(&wake.sa_mask);
+    struct sigaction previous {};
+    sigevent event{};
+    event.sigev_notify = SIGEV_THREAD_ID;
+    event.sigev_signo = Signal;
+    // glibc names no field for the thread of SIGEV_THREAD_ID.
+    event._sigev_un._tid = ::gettid();
+    timer_t timer{};
+    if (::sigaction(Signal, &wake, &previous) != 0) {
+        return -1;
+    }
+    int result = -1;
+    if (::timer_create(CLOCK_MONOTONIC, &event, &timer) == 0) {
+        sigset_t only;
+        sigemptyset(&only);
+        sigaddset(&only, Signal);
+        sigset_t blocked;
+        ::pthread_sigmask(SIG_UNBLOCK, &only, &blocked);
+        const auto wait = std::max(mayWait, std::chrono::milliseconds(1));
+        itimerspec once{};
+        once.it_value.tv_sec = static_cast<time_t>(wait.count() / 1000);
+        once.it_value.tv_nsec = static_cast<long>(wait.count() % 1000) * 1000000L;
+        if (::timer_settime(timer, 0, &once, nullptr) == 0) {
+            result = ::ioctl(fd, PPCLAIM);
+        }
+        const int error = errno;
+        // A signal already sent reaches the handler at the latest when this call returns.
+        ::timer_delete(timer);
+        ::pthread_sigmask(SIG_SETMASK, &blocked, nullptr);
+        errno = error;
+    }
+    const int error = errno;
+    ::sigaction(Signal, &previous, nullptr);
+    errno = error;
+    return result;
+}
+
+bool HeldByAnotherDriver(const std::string& activeFile) {
+    std::ifstream in(activeFile);
+    std::string holder;
+    return std::getline(in, holder) && holder != "none";
+}
+
+ClaimOutcome TryClaim(const ParportDevice& port, std::chrono::milliseconds mayWait, int& claimed) {
+    const int fd = ::open(port.device.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        return ClaimOutcome::Unavailable;
+    }
+    // A claim asked for while the port is held would be queued, and the kernel hands the port
+    // to a queued claim when the holder lets go: ask only when nobody holds it.
+    if (HeldByAnotherDriver(port.activeFile)) {
+        ::close(fd);
+        return ClaimOutcome::Busy;
+    }
+    if (ClaimWaitingAtMost(fd, mayWait) == 0) {
+        claimed = fd;
+        return ClaimOutcome::Claimed;
+    }
+    const int error = errno;
+    // Closing the device withdraws a claim the kernel still has queued for it.
+    ::close(fd);
+    // EINTR: the wait ran out. ENXIO: an exclusive holder admits no other user of the port.
+    return error == EINTR || error == ENXIO ? ClaimOutcome::Busy : ClaimOutcome::Unavailable;
+}
+
 } // namespace
 
-std::unique_ptr<PortIo> OpenPpdevPort(const std::string& device, std::uint16_t portBase) {
-    const int fd = ::open(device.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) {
-        return nullptr;
+std::unique_ptr<PortIo> OpenPpdevPort(const ParportDevice& port, std::uint16_t portBase,
+                                      ClaimClock& clock) {
+    int fd = -1;
+    const ClaimOutcome outcome = ClaimWithinLimit(
+        [&](std::chrono::milliseconds mayWait) { return TryClaim(port, mayWait, fd); }, clock);
+    if (outcome == ClaimOutcome::Claimed) {
+        return std::make_unique<PpdevPort>(fd, portBase);
     }
-    if (::ioctl(fd, PPCLAIM) != 0) {
-        ::close(fd);
-        return nullptr;
-    }
-    return std::make_unique<PpdevPort>(fd, portBase);
+    // A busy port is another driver's: direct I/O must not go around it.
+    return outcome == ClaimOutcome::Busy ? std::make_unique<BusyPort>() : nullptr;
 }
 
 std::unique_ptr<PortIo> OpenDirectPort(std::uint16_t portBase) {
@@ -118,7 +196,8 @@ std::unique_ptr<PortIo> OpenPlatformPort(std::uint16_t portBase) {
     return OpenFirstAvailable({
         [portBase]() -> std::unique_ptr<PortIo> {
             const auto device = FindParportDevice(portBase);
-            return device ? OpenPpdevPort(*device, portBase) : nullptr;
+            SteadyClaimClock clock;
+            return device ? OpenPpdevPort(*device, portBase, clock) : nullptr;
         },
         [portBase] { return OpenDirectPort(portBase); },
     });

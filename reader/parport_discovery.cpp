@@ -26,8 +26,8 @@ std::optional<long> BaseAddressIn(const std::filesystem::path& file) {
 
 } // namespace
 
-std::optional<std::string> FindParportDevice(std::uint16_t portBase, const std::string& procRoot,
-                                             const std::string& deviceRoot) {
+std::optional<ParportDevice> FindParportDevice(std::uint16_t portBase, const std::string& procRoot,
+                                               const std::string& deviceRoot) {
     const std::string prefix = "parport";
     std::map<long, std::filesystem::path> ports;
     std::error_code error;
@@ -40,7 +40,8 @@ std::optional<std::string> FindParportDevice(std::uint16_t portBase, const std::
     }
     for (const auto& [number, folder] : ports) {
         if (BaseAddressIn(folder / "base-addr") == portBase) {
-            return deviceRoot + "/" + prefix + std::to_string(number);
+            return ParportDevice{deviceRoot + "/" + prefix + std::to_string(number),
+                                 (folder / "devices" / "active").string()};
         }
     }
     return std::nullopt;

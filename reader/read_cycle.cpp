@@ -1,6 +1,7 @@
 #include "read_cycle.h"
 
 #include <string>
+#include <utility>
 
 namespace reader {
 
@@ -37,6 +38,9 @@ std::int32_t ReadCard(PortIo& port, Timing& timing, std::int32_t portBase, std::
     std::uint8_t zeros = 8;
     std::uint16_t place = 4096;
     std::int32_t CreditUnits = 0;
+    // A port can fail part way (an unplugged adapter): the caller's image changes only once
+    // the whole card has been read, never to a mix of two cards.
+    card::CardImage read;
 
     for (std::int32_t i = 1; i <= CardBits; ++i) {
         weight /= 2;
@@ -60,7 +64,7 @@ std::int32_t ReadCard(PortIo& port, Timing& timing, std::int32_t portBase, std::
                 place /= 8;
             }
             ++n;
-            image.StoreReadByte(n, digits, static_cast<std::uint8_t>(value));
+            read.StoreReadByte(n, digits, static_cast<std::uint8_t>(value));
             digits.clear();
             weight = 256;
             value = 0;
@@ -69,6 +73,7 @@ std::int32_t ReadCard(PortIo& port, Timing& timing, std::int32_t portBase, std::
         port.WritePort(dataRegister, LinesLow);
     }
     port.WritePort(dataRegister, LinesLow);
+    image = std::move(read);
     timing.Sleep(10);
     return CreditUnits;
 }

@@ -12,7 +12,8 @@ namespace reader {
 constexpr int CardBits = 512;
 
 // Resets the card, clocks out its 512 bits into the image and returns the credit units counted
-// from card bytes 9 to 13. A refused port fails at the first write, before the image changes.
+// from card bytes 9 to 13. The image changes only when every port operation has succeeded: a
+// port that fails at any of them leaves it as it was.
 std::int32_t ReadCard(PortIo& port, Timing& timing, std::int32_t portBase, std::int32_t delayCount,
                       card::CardImage& image);
 

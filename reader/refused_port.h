@@ -11,4 +11,11 @@ public:
     std::uint16_t ReadPort(std::uint16_t address) override;
 };
 
+// Stands in for a port that another program holds: every operation fails, none touches hardware.
+class BusyPort : public PortIo {
+public:
+    void WritePort(std::uint16_t address, std::uint16_t value) override;
+    std::uint16_t ReadPort(std::uint16_t address) override;
+};
+
 } // namespace reader

@@ -1,22 +1,12 @@
 #!/bin/sh
 # Renders the SVG sources in resources/pictures/src to the PNGs the program
-# loads. The PNGs are committed, so this is only needed after editing an SVG.
+# loads, and the application icon to its hicolor sizes. The PNGs are committed,
+# so this is only needed after editing an SVG. Needs rsvg-convert (librsvg2-bin).
 set -eu
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 src="$here/resources/pictures/src"
 out="$here/resources/pictures"
-
-if ! command -v rsvg-convert >/dev/null 2>&1; then
-    if [ "$(id -u)" -eq 0 ]; then
-        sudo=""
-    else
-        sudo="sudo"
-    fi
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
-        librsvg2-bin fonts-dejavu-core
-fi
 
 # Each picture is drawn at its final pixel size; name -> width x height.
 size() {
@@ -38,4 +28,13 @@ for svg in "$src"/*.svg; do
     set -- $wh
     rsvg-convert -w "$1" -h "$2" -o "$out/$name.png" "$svg"
     echo "$out/$name.png ${1}x$2"
+done
+
+# The application icon: the window's own icon and the desktop's, one PNG per size.
+icon_name=org.example.OrvaReader
+icons="$here/resources/icons"
+for px in 16 32 48 64 128 256; do
+    mkdir -p "$icons/hicolor/${px}x$px/apps"
+    rsvg-convert -w "$px" -h "$px" -o "$icons/hicolor/${px}x$px/apps/$icon_name.png" "$icons/$icon_name.svg"
+    echo "$icons/hicolor/${px}x$px/apps/$icon_name.png ${px}x$px"
 done

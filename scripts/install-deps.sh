@@ -9,14 +9,14 @@ set -eu
 
 packages="build-essential cmake qt6-base-dev qt6-base-dev-tools \
 libgtest-dev xvfb xauth x11-utils xdotool libx11-dev \
-fonts-dejavu-core clang-format libcli11-dev nlohmann-json3-dev"
+fonts-dejavu-core clang-format libcli11-dev nlohmann-json3-dev locales"
 
 for group in "$@"; do
     case "$group" in
     qt5) packages="$packages qtbase5-dev qtbase5-dev-tools" ;;
     windows) packages="$packages g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine64" ;;
     hardware) packages="$packages qemu-system-x86 busybox-static cpio" ;;
-    package) packages="$packages lintian desktop-file-utils appstream man-db" ;;
+    package) packages="$packages lintian desktop-file-utils appstream man-db dpkg-dev file librsvg2-bin" ;;
     *)
         echo "install-deps.sh: unknown group '$group'" >&2
         exit 2

@@ -2,59 +2,26 @@
 
 #include "card/file_error.h"
 
+#include "support/card_samples.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
+#include <memory>
 #include <random>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 using test_support::ErrorTextOf;
 using test_support::Exists;
+using test_support::ExpectSameImage;
+using test_support::ImageBytes;
 using test_support::ReadFile;
-using test_support::RunUnprivileged;
+using test_support::SampleBytes;
+using test_support::SampleReadImage;
 using test_support::TempDir;
 using test_support::WriteFile;
-
-std::string Bytes(std::size_t count, int seed) {
-    std::string bytes(count, '\0');
-    for (std::size_t k = 0; k < count; ++k) {
-        bytes[k] = static_cast<char>((k * 37 + static_cast<std::size_t>(seed)) & 0xFF);
-    }
-    return bytes;
-}
-
-// An image as a card read leaves it: texts with a leading space.
-card::CardImage ReadImage(int seed) {
-    card::CardImage image;
-    for (int n = 1; n <= card::CardSize; ++n) {
-        const auto value = static_cast<std::uint8_t>(n * 11 + seed);
-        image.StoreReadByte(n, card::BinaryDigits(value), value);
-    }
-    return image;
-}
-
-void ExpectSameImage(const card::CardImage& actual, const card::CardImage& expected) {
-    for (int n = 1; n <= card::CardSize; ++n) {
-        EXPECT_EQ(actual.CardBytes[n], expected.CardBytes[n]) << "entry " << n;
-        EXPECT_EQ(actual.CardBinText[n], expected.CardBinText[n]) << "entry " << n;
-        EXPECT_EQ(actual.CardHexText[n], expected.CardHexText[n]) << "entry " << n;
-    }
-}
-
-std::string ImageBytes(const card::CardImage& image) {
-    std::string bytes;
-    for (int n = 1; n <= card::CardSize; ++n) {
-        bytes += static_cast<char>(image.CardBytes[n]);
-    }
-    return bytes;
-}
 
 class CardFile : public ::testing::Test {
 protected:
@@ -62,12 +29,12 @@ protected:
 };
 
 TEST_F(CardFile, SaveThenLoadRestoresTheSameBytes) {
-    const card::CardImage saved = ReadImage(5);
+    const card::CardImage saved = SampleReadImage(5);
     card::SaveCardFile(dir.file("card.ocb"), saved);
     EXPECT_EQ(ReadFile(dir.file("card.ocb")), ImageBytes(saved));
 
     card::CardImage loaded;
-    card::LoadCardFile(dir.file("card.ocb"), loaded);
+    EXPECT_EQ(card::LoadCardFile(dir.file("card.ocb"), loaded), 64u);
     for (int n = 1; n <= card::CardSize; ++n) {
         EXPECT_EQ(loaded.CardBytes[n], saved.CardBytes[n]);
         EXPECT_EQ(loaded.CardBinText[n], card::BinaryDigits(saved.CardBytes[n]));
@@ -81,44 +48,19 @@ TEST_F(CardFile, SaveOfTheStartImageWritesSixtyFourZeroBytes) {
 }
 
 TEST_F(CardFile, SaveReplacesALongerFileAndLeavesNothingElse) {
-    WriteFile(dir.file("card.ocb"), Bytes(100, 9));
-    card::SaveCardFile(dir.file("card.ocb"), ReadImage(1));
-    EXPECT_EQ(ReadFile(dir.file("card.ocb")), ImageBytes(ReadImage(1)));
+    WriteFile(dir.file("card.ocb"), SampleBytes(100, 9));
+    card::SaveCardFile(dir.file("card.ocb"), SampleReadImage(1));
+    EXPECT_EQ(ReadFile(dir.file("card.ocb")), ImageBytes(SampleReadImage(1)));
     EXPECT_EQ(test_support::EntryCount(dir.path()), 1u);
-}
-
-TEST_F(CardFile, NewFileGetsTheUsualPermissionsAndAnOldFileKeepsItsOwn) {
-    const mode_t mask = ::umask(022);
-    card::SaveCardFile(dir.file("new.ocb"), card::CardImage{});
-    WriteFile(dir.file("old.ocb"), "x");
-    ::chmod(dir.file("old.ocb").c_str(), 0640);
-    card::SaveCardFile(dir.file("old.ocb"), card::CardImage{});
-    ::umask(mask);
-
-    struct stat st {};
-    ASSERT_EQ(::stat(dir.file("new.ocb").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0644u);
-    ASSERT_EQ(::stat(dir.file("old.ocb").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
-}
-
-TEST_F(CardFile, SaveThroughASymbolicLinkWritesTheFileItPointsTo) {
-    WriteFile(dir.file("target.ocb"), "old");
-    ASSERT_EQ(::symlink("target.ocb", dir.file("link.ocb").c_str()), 0);
-    card::SaveCardFile(dir.file("link.ocb"), ReadImage(2));
-    struct stat st {};
-    ASSERT_EQ(::lstat(dir.file("link.ocb").c_str(), &st), 0);
-    EXPECT_TRUE(S_ISLNK(st.st_mode));
-    EXPECT_EQ(ReadFile(dir.file("target.ocb")), ImageBytes(ReadImage(2)));
 }
 
 class LoadOfFileSize : public CardFile, public ::testing::WithParamInterface<std::size_t> {};
 
 TEST_P(LoadOfFileSize, TakesTheFirstBytesKeepsTheRestAndRewritesEveryText) {
     const std::size_t size = GetParam();
-    const std::string contents = Bytes(size, 200);
+    const std::string contents = SampleBytes(size, 200);
     WriteFile(dir.file("card.ocb"), contents);
-    card::CardImage image = ReadImage(3);
+    card::CardImage image = SampleReadImage(3);
     const card::CardImage before = image;
 
     EXPECT_EQ(card::LoadCardFile(dir.file("card.ocb"), image), size);
@@ -135,17 +77,6 @@ TEST_P(LoadOfFileSize, TakesTheFirstBytesKeepsTheRestAndRewritesEveryText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LoadOfFileSize, ::testing::Values(0, 1, 63, 64, 65, 100));
-
-TEST_F(CardFile, AReadOnlyFileLoadsLikeAnyOther) {
-    WriteFile(dir.file("card.ocb"), Bytes(64, 1));
-    ::chmod(dir.file("card.ocb").c_str(), 0444);
-    const std::string result = RunUnprivileged([&] {
-        card::CardImage image;
-        card::LoadCardFile(dir.file("card.ocb"), image);
-        return ImageBytes(image);
-    });
-    EXPECT_EQ(result, Bytes(64, 1));
-}
 
 struct FileErrorCase {
     const char* name;
@@ -165,17 +96,21 @@ std::string FileAsFolder(const TempDir& dir) {
     return dir.file("plain/card.ocb");
 }
 std::string FolderAsFile(const TempDir& dir) {
-    ::mkdir(dir.file("folder.ocb").c_str(), 0777);
+    test_support::MakeFolder(dir.file("folder.ocb"));
     return dir.file("folder.ocb");
+}
+
+std::string CaseName(const ::testing::TestParamInfo<FileErrorCase>& info) {
+    return info.param.name;
 }
 
 class LoadErrors : public CardFile, public ::testing::WithParamInterface<FileErrorCase> {};
 
 TEST_P(LoadErrors, FailWithTheirMessageAndChangeNothing) {
     const std::string name = GetParam().prepare(dir);
-    card::CardImage image = ReadImage(4);
+    card::CardImage image = SampleReadImage(4);
     EXPECT_EQ(ErrorTextOf([&] { card::LoadCardFile(name, image); }), GetParam().message);
-    ExpectSameImage(image, ReadImage(4));
+    ExpectSameImage(image, SampleReadImage(4));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -184,14 +119,15 @@ INSTANTIATE_TEST_SUITE_P(
                       FileErrorCase{"MissingFolder", "Invalid filename", MissingFolder},
                       FileErrorCase{"FileAsFolder", "Invalid filename", FileAsFolder},
                       FileErrorCase{"FolderAsFile", "File access denied", FolderAsFile}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName);
 
 class SaveErrors : public CardFile, public ::testing::WithParamInterface<FileErrorCase> {};
 
 TEST_P(SaveErrors, FailWithTheirMessageAndLeaveTheFolderAsItWas) {
     const std::string name = GetParam().prepare(dir);
     const std::size_t entries = test_support::EntryCount(dir.path());
-    EXPECT_EQ(ErrorTextOf([&] { card::SaveCardFile(name, ReadImage(1)); }), GetParam().message);
+    EXPECT_EQ(ErrorTextOf([&] { card::SaveCardFile(name, SampleReadImage(1)); }),
+              GetParam().message);
     EXPECT_EQ(test_support::EntryCount(dir.path()), entries);
 }
 
@@ -200,111 +136,116 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FileErrorCase{"MissingFolder", "Invalid filename", MissingFolder},
                       FileErrorCase{"FileAsFolder", "Invalid filename", FileAsFolder},
                       FileErrorCase{"FolderAsFile", "File access denied", FolderAsFile}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName);
 
-TEST_F(CardFile, SaveToAFullDiskIsDiskFull) {
-    EXPECT_EQ(ErrorTextOf([] { card::SaveCardFile("/dev/full", ReadImage(1)); }), "Disk full");
-}
-
-// Transfers that move some bytes and then fail, as a failing disk or a full one would.
-card::FileTransfer FailingAfter(std::size_t good, int error) {
+// A layer whose transfers move some bytes and then fail, as a failing disk or a full one would.
+card::FileLayer FailingAfter(std::size_t good, int code) {
     auto moved = std::make_shared<std::size_t>(0);
-    card::FileTransfer transfer = card::SystemFileTransfer();
-    const auto step = [moved, good, error](std::size_t count) -> ssize_t {
+    card::FileLayer files = card::SystemFileLayer();
+    const auto allowed = [moved, good](std::size_t count) {
+        return std::min<std::size_t>(count, std::min<std::size_t>(10, good - *moved));
+    };
+    files.read = [=, read = files.read](card::FileHandle file, void* buffer, std::size_t count,
+                                        std::size_t& n) {
         if (*moved >= good) {
-            errno = error;
-            return -1;
+            return code;
         }
-        const std::size_t n =
-            std::min<std::size_t>(count, std::min<std::size_t>(10, good - *moved));
+        const int result = read(file, buffer, allowed(count), n);
         *moved += n;
-        return static_cast<ssize_t>(n);
+        return result;
     };
-    transfer.read = [step, read = transfer.read](int fd, void* buffer, std::size_t count) {
-        const ssize_t n = step(count);
-        return n < 0 ? n : read(fd, buffer, static_cast<std::size_t>(n));
+    files.write = [=, write = files.write](card::FileHandle file, const void* buffer,
+                                           std::size_t count, std::size_t& n) {
+        if (*moved >= good) {
+            return code;
+        }
+        const int result = write(file, buffer, allowed(count), n);
+        *moved += n;
+        return result;
     };
-    transfer.write = [step, write = transfer.write](int fd, const void* buffer, std::size_t count) {
-        const ssize_t n = step(count);
-        return n < 0 ? n : write(fd, buffer, static_cast<std::size_t>(n));
-    };
-    return transfer;
+    return files;
 }
+
+constexpr int SomeIoError = 1005;
 
 TEST_F(CardFile, ReadFailingPartWayChangesNothing) {
-    WriteFile(dir.file("card.ocb"), Bytes(64, 7));
-    card::CardImage image = ReadImage(6);
-    EXPECT_EQ(ErrorTextOf(
-                  [&] { card::LoadCardFile(dir.file("card.ocb"), image, FailingAfter(30, EIO)); }),
-              "I/O error " + std::to_string(1000 + EIO));
-    ExpectSameImage(image, ReadImage(6));
+    WriteFile(dir.file("card.ocb"), SampleBytes(64, 7));
+    card::CardImage image = SampleReadImage(6);
+    EXPECT_EQ(ErrorTextOf([&] {
+                  card::LoadCardFile(dir.file("card.ocb"), image, FailingAfter(30, SomeIoError));
+              }),
+              "I/O error 1005");
+    ExpectSameImage(image, SampleReadImage(6));
 }
 
 TEST_F(CardFile, WriteFailingPartWayKeepsTheOldFileAndNoTemporaryOne) {
-    WriteFile(dir.file("card.ocb"), Bytes(64, 8));
+    WriteFile(dir.file("card.ocb"), SampleBytes(64, 8));
     EXPECT_EQ(ErrorTextOf([&] {
-                  card::SaveCardFile(dir.file("card.ocb"), ReadImage(1), FailingAfter(20, ENOSPC));
+                  card::SaveCardFile(dir.file("card.ocb"), SampleReadImage(1),
+                                     FailingAfter(20, card::DiskFull));
               }),
               "Disk full");
-    EXPECT_EQ(ReadFile(dir.file("card.ocb")), Bytes(64, 8));
+    EXPECT_EQ(ReadFile(dir.file("card.ocb")), SampleBytes(64, 8));
     EXPECT_EQ(test_support::EntryCount(dir.path()), 1u);
 }
 
 TEST_F(CardFile, WriteThatStopsMovingBytesIsDiskFull) {
-    card::FileTransfer stuck = card::SystemFileTransfer();
-    stuck.write = [](int, const void*, std::size_t) -> ssize_t { return 0; };
-    EXPECT_EQ(ErrorTextOf([&] { card::SaveCardFile(dir.file("card.ocb"), ReadImage(1), stuck); }),
-              "Disk full");
+    card::FileLayer stuck = card::SystemFileLayer();
+    stuck.write = [](card::FileHandle, const void*, std::size_t, std::size_t& moved) {
+        moved = 0;
+        return 0;
+    };
+    EXPECT_EQ(
+        ErrorTextOf([&] { card::SaveCardFile(dir.file("card.ocb"), SampleReadImage(1), stuck); }),
+        "Disk full");
     EXPECT_FALSE(Exists(dir.file("card.ocb")));
     EXPECT_EQ(test_support::EntryCount(dir.path()), 0u);
 }
 
-TEST_F(CardFile, SaveOverAReadOnlyFileIsRefusedAndTheFileKept) {
-    WriteFile(dir.file("card.ocb"), Bytes(64, 3));
-    ::chmod(dir.file("card.ocb").c_str(), 0444);
-    const std::string result = RunUnprivileged([&] {
-        return ErrorTextOf([&] { card::SaveCardFile(dir.file("card.ocb"), ReadImage(1)); });
-    });
-    EXPECT_EQ(result, "File access denied");
-    EXPECT_EQ(ReadFile(dir.file("card.ocb")), Bytes(64, 3));
+// Where the folder refuses the new file, or the move over the old one, a file the user may write
+// is written in place: from its start, cut to the card's size.
+struct FolderRefusal {
+    const char* name;
+    bool refuseCreate;
+    bool refuseReplace;
+};
+
+class ClosedFolder : public CardFile, public ::testing::WithParamInterface<FolderRefusal> {
+protected:
+    card::FileLayer Refusing() const {
+        card::FileLayer files = card::SystemFileLayer();
+        if (GetParam().refuseCreate) {
+            files.createTemporaryBeside = [](const card::SaveTarget&, card::FileHandle&,
+                                             std::string&) { return int{card::FileAccessDenied}; };
+        }
+        if (GetParam().refuseReplace) {
+            files.replace = [](const std::string&, const card::SaveTarget&) {
+                return int{card::FileAccessDenied};
+            };
+        }
+        return files;
+    }
+};
+
+TEST_P(ClosedFolder, AWritableFileIsWrittenInPlace) {
+    WriteFile(dir.file("card.ocb"), SampleBytes(100, 2));
+    card::SaveCardFile(dir.file("card.ocb"), SampleReadImage(7), Refusing());
+    EXPECT_EQ(ReadFile(dir.file("card.ocb")), ImageBytes(SampleReadImage(7)));
     EXPECT_EQ(test_support::EntryCount(dir.path()), 1u);
 }
 
-TEST_F(CardFile, SaveIntoAnUnwritableFolderIsRefused) {
-    ::mkdir(dir.file("locked").c_str(), 0555);
-    const std::string result = RunUnprivileged([&] {
-        return ErrorTextOf([&] { card::SaveCardFile(dir.file("locked/card.ocb"), ReadImage(1)); });
-    });
-    EXPECT_EQ(result, "File access denied");
-    EXPECT_EQ(test_support::EntryCount(dir.file("locked")), 0u);
+TEST_P(ClosedFolder, ANewFileIsRefused) {
+    EXPECT_EQ(ErrorTextOf([&] {
+                  card::SaveCardFile(dir.file("card.ocb"), SampleReadImage(7), Refusing());
+              }),
+              "File access denied");
+    EXPECT_EQ(test_support::EntryCount(dir.path()), 0u);
 }
 
-TEST_F(CardFile, LoadOfAnUnreadableFileIsRefused) {
-    WriteFile(dir.file("card.ocb"), Bytes(64, 3));
-    ::chmod(dir.file("card.ocb").c_str(), 0200);
-    const std::string result = RunUnprivileged([&] {
-        card::CardImage image;
-        return ErrorTextOf([&] { card::LoadCardFile(dir.file("card.ocb"), image); });
-    });
-    EXPECT_EQ(result, "File access denied");
-}
-
-TEST_F(CardFile, NoFileHandleLeftIsTooManyOpenFiles) {
-#ifdef ORVA_SANITIZE
-    GTEST_SKIP() << "the sanitizers' own checks need free file descriptors";
-#endif
-    WriteFile(dir.file("card.ocb"), Bytes(64, 3));
-    const std::string result = RunUnprivileged([&] {
-        struct rlimit none {
-            0, 0
-        };
-        ::setrlimit(RLIMIT_NOFILE, &none);
-        card::CardImage image;
-        return ErrorTextOf([&] { card::LoadCardFile(dir.file("card.ocb"), image); }) + " / " +
-               ErrorTextOf([&] { card::SaveCardFile(dir.file("new.ocb"), image); });
-    });
-    EXPECT_EQ(result, "Too many open files / Too many open files");
-}
+INSTANTIATE_TEST_SUITE_P(Refusals, ClosedFolder,
+                         ::testing::Values(FolderRefusal{"NoNewFile", true, false},
+                                           FolderRefusal{"NoMoveOverTheOldFile", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CardFile, ThousandsOfRandomFilesLoadOverThePreviousImage) {
     std::mt19937 random(64);

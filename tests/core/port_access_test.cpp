@@ -1,5 +1,6 @@
 #include "reader/linux_port.h"
 #include "reader/parport_discovery.h"
+#include "reader/port_busy.h"
 #include "reader/privileged_instruction.h"
 #include "reader/system_port.h"
 
@@ -32,8 +33,13 @@ protected:
 TEST_F(FakeParportTree, FindsTheDeviceWhoseBaseAddressMatches) {
     AddPort("parport0", "888\t1912\n");
     AddPort("parport1", "632\t-1\n");
-    EXPECT_EQ(reader::FindParportDevice(0x378, proc(), dev()), dev() + "/parport0");
-    EXPECT_EQ(reader::FindParportDevice(0x278, proc(), dev()), dev() + "/parport1");
+    const auto first = reader::FindParportDevice(0x378, proc(), dev());
+    const auto second = reader::FindParportDevice(0x278, proc(), dev());
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->device, dev() + "/parport0");
+    EXPECT_EQ(first->activeFile, proc() + "/parport0/devices/active");
+    EXPECT_EQ(second->device, dev() + "/parport1");
+    EXPECT_EQ(second->activeFile, proc() + "/parport1/devices/active");
 }
 
 TEST_F(FakeParportTree, NoMatchingPortGivesNoDevice) {
@@ -50,13 +56,42 @@ TEST_F(FakeParportTree, MalformedEntriesAreSkipped) {
     AddPort("parportX", "888\t-1\n");
     std::filesystem::create_directories(proc() + "/parport3");
     AddPort("parport12", "888 -1\n");
-    EXPECT_EQ(reader::FindParportDevice(0x378, proc(), dev()), dev() + "/parport12");
+    const auto found = reader::FindParportDevice(0x378, proc(), dev());
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->device, dev() + "/parport12");
 }
 
+// Time passes only by the claim's own pauses.
+class InstantClock : public reader::ClaimClock {
+public:
+    std::chrono::steady_clock::time_point Now() override { return now_; }
+    void Pause(std::chrono::milliseconds length) override { now_ += length; }
+
+private:
+    std::chrono::steady_clock::time_point now_{};
+};
+
 TEST_F(FakeParportTree, DeviceThatCannotBeOpenedOrClaimedIsNoAccess) {
-    EXPECT_EQ(reader::OpenPpdevPort(dev() + "/parport0", 0x378), nullptr);
+    InstantClock clock;
+    WriteFile(dir.file("idle"), "none\n");
+    EXPECT_EQ(reader::OpenPpdevPort({dev() + "/parport0", dir.file("idle")}, 0x378, clock),
+              nullptr);
     WriteFile(dir.file("not-a-port"), "");
-    EXPECT_EQ(reader::OpenPpdevPort(dir.file("not-a-port"), 0x378), nullptr);
+    EXPECT_EQ(reader::OpenPpdevPort({dir.file("not-a-port"), dir.file("idle")}, 0x378, clock),
+              nullptr);
+}
+
+// Falling through to direct I/O would go around the driver that holds the port.
+TEST_F(FakeParportTree, DeviceHeldByAnotherDriverIsABusyPortNotTheNextWay) {
+    InstantClock clock;
+    WriteFile(dir.file("parport0"), "");
+    WriteFile(dir.file("held"), "ppdev0\n");
+    const auto start = clock.Now();
+    const auto port = reader::OpenPpdevPort({dir.file("parport0"), dir.file("held")}, 0x378, clock);
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(clock.Now() - start, reader::BusyPortLimit);
+    EXPECT_THROW(port->WritePort(0x378, 0), reader::PortBusy);
+    EXPECT_EQ(test_support::ErrorTextOf([&] { port->ReadPort(0x379); }), "Parallel port busy");
 }
 
 class FixedPort : public reader::PortIo {

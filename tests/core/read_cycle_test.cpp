@@ -5,6 +5,7 @@
 #include "reader/refused_port.h"
 #include "reader/simulated_card.h"
 
+#include "support/failing_port.h"
 #include "support/no_wait.h"
 
 #include <gtest/gtest.h>
@@ -221,6 +222,41 @@ TEST(ReadCycle, RefusedPortFailsBeforeAnythingChanges) {
         EXPECT_EQ(image.CardBinText[n], before.CardBinText[n]);
         EXPECT_EQ(image.CardHexText[n], before.CardHexText[n]);
     }
+}
+
+class PortFailingPartWay : public ::testing::TestWithParam<int> {};
+
+// An adapter pulled out mid-read must not leave a mix of two cards for a later Save to write.
+TEST_P(PortFailingPartWay, LeavesTheWholeImageAsItWas) {
+    RecordingAdapter adapter(Filled(0x00));
+    test_support::FailingPort port(adapter, GetParam());
+    card::CardImage image;
+    for (int n = 1; n <= 64; ++n) {
+        image.StoreReadByte(n, card::BinaryDigits(static_cast<std::uint8_t>(n)),
+                            static_cast<std::uint8_t>(n));
+    }
+    const card::CardImage before = image;
+    EXPECT_THROW(reader::ReadCard(port, adapter, 0x378, 0, image), std::runtime_error);
+    EXPECT_EQ(port.operations(), GetParam());
+    for (int n = 1; n <= 64; ++n) {
+        EXPECT_EQ(image.CardBytes[n], before.CardBytes[n]) << n;
+        EXPECT_EQ(image.CardBinText[n], before.CardBinText[n]) << n;
+        EXPECT_EQ(image.CardHexText[n], before.CardHexText[n]) << n;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, PortFailingPartWay,
+                         ::testing::Values(1, 200, test_support::ReadCycleOperations));
+
+TEST(ReadCycle, PortThatNeverFailsCommitsTheWholeImage) {
+    RecordingAdapter adapter(Filled(0x00));
+    test_support::FailingPort port(adapter, test_support::ReadCycleOperations + 1);
+    card::CardImage image;
+    image.StoreReadByte(64, "11111111", 0xFF);
+    reader::ReadCard(port, adapter, 0x378, 0, image);
+    EXPECT_EQ(port.operations(), test_support::ReadCycleOperations);
+    EXPECT_EQ(image.CardBytes[64], 0x00);
+    EXPECT_EQ(image.CardBinText[64], " 00000000");
 }
 
 TEST(ReadCycle, SimulatedCardsReadBackInvertedAsThePortPresentsThem) {

@@ -3,8 +3,11 @@
 
 #include "reader/refused_port.h"
 
+#include "support/failing_port.h"
+
 #include <QLocale>
 #include <QMessageBox>
+#include <string>
 
 namespace {
 
@@ -69,5 +72,88 @@ TEST_F(RefusedPortForm, ReportsAPrivilegedInstructionAndChangesNothing) {
     EXPECT_EQ(cell(1, 1), "       07");
     EXPECT_TRUE(form().isVisible());
 }
+
+class BusyPortForm : public FormTest {
+protected:
+    reader::PortOpener openPort() override {
+        return [this](std::uint16_t base) -> std::unique_ptr<reader::PortIo> {
+            if (++opened_ == 1) {
+                return std::make_unique<reader::BusyPort>();
+            }
+            return reader::SimulatedAdapter(demoCard_)(base);
+        };
+    }
+    int opened_ = 0;
+};
+
+TEST_F(BusyPortForm, ReportsTheBusyPortChangesNothingAndReadsOnceThePortIsFree) {
+    Card.StoreReadByte(1, "00000111", 7);
+    form().BitBtn4->click();
+    BoxSeen seen;
+    ModalDriver driver;
+    driver.then(Answer("OK", &seen)).run([&] { form().BitBtn1->click(); });
+    EXPECT_TRUE(driver.allAnswered());
+    EXPECT_EQ(seen.text, "Parallel port busy.");
+    EXPECT_EQ(form().Label1->text(), "Na kartici ostalo je :");
+    EXPECT_EQ(Card.CardBytes[1], 7);
+    EXPECT_EQ(cell(1, 1), "       07");
+
+    // Still responsive: the ticker moves on and the next read works.
+    const QString line = form().Label4->text();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form().Label4->text() != line; }, 2000));
+    form().BitBtn1->click();
+    EXPECT_EQ(Card.CardBytes[1], reader::DemoCardImage[0]);
+    EXPECT_EQ(form().Label1->text(), "Ostalo kredita: 18" + Separator() + "44 Dinara");
+}
+
+// The demo card's port, failing at one chosen operation.
+class FailingDemoPort : public reader::PortIo {
+public:
+    FailingDemoPort(reader::SimulatedCard& card, std::uint16_t portBase, int failAt)
+        : simulated_(card, portBase), failing_(simulated_, failAt) {}
+
+    void WritePort(std::uint16_t address, std::uint16_t value) override {
+        failing_.WritePort(address, value);
+    }
+    std::uint16_t ReadPort(std::uint16_t address) override { return failing_.ReadPort(address); }
+
+private:
+    reader::SimulatedPort simulated_;
+    test_support::FailingPort failing_;
+};
+
+class PortFailingPartWayForm : public FormTest, public ::testing::WithParamInterface<int> {
+protected:
+    reader::PortOpener openPort() override {
+        return [this](std::uint16_t base) {
+            return std::make_unique<FailingDemoPort>(demoCard_, base, GetParam());
+        };
+    }
+};
+
+TEST_P(PortFailingPartWayForm, ReportsTheErrorAndLeavesImageCreditAndGridAsTheyWere) {
+    for (int n = 1; n <= 64; ++n) {
+        Card.StoreReadByte(n, "01010101", 0x55);
+    }
+    form().BitBtn4->click();
+    BoxSeen seen;
+    ModalDriver driver;
+    driver.then(Answer("OK", &seen)).run([&] { form().BitBtn1->click(); });
+    EXPECT_TRUE(driver.allAnswered());
+    EXPECT_EQ(seen.text, "Parallel port read failed: No such device.");
+    EXPECT_EQ(form().Label1->text(), "Na kartici ostalo je :");
+    for (int row = 1; row <= 8; ++row) {
+        for (int column = 1; column <= 8; ++column) {
+            const int i = (row - 1) * 8 + column;
+            EXPECT_EQ(Card.CardBytes[i], 0x55) << i;
+            EXPECT_EQ(Card.CardBinText[i], " 01010101") << i;
+            EXPECT_EQ(cell(column, row), "       55") << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, PortFailingPartWayForm,
+                         ::testing::Values(1, 200, test_support::ReadCycleOperations),
+                         [](const auto& info) { return "Operation" + std::to_string(info.param); });
 
 } // namespace

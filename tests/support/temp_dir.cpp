@@ -45,6 +45,10 @@ bool Exists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+void MakeFolder(const std::string& path) {
+    std::filesystem::create_directory(path);
+}
+
 std::size_t EntryCount(const std::string& folder) {
     std::error_code ignored;
     return static_cast<std::size_t>(

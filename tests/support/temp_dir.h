@@ -22,6 +22,7 @@ private:
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& contents);
 bool Exists(const std::string& path);
+void MakeFolder(const std::string& path);
 // Names in a folder other than . and ..
 std::size_t EntryCount(const std::string& folder);
 

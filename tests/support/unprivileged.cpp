@@ -22,18 +22,23 @@ void WriteAll(int fd, const std::string& text) {
     }
 }
 
-} // namespace
-
-std::string RunUnprivileged(const std::function<std::string()>& action) {
+std::string RunInChild(const std::function<std::string()>& action, bool dropRoot,
+                       unsigned deadlineSeconds) {
     int channel[2];
     if (::pipe(channel) != 0) {
         return "cannot create a pipe";
     }
     const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(channel[0]);
+        ::close(channel[1]);
+        return "cannot start a child process";
+    }
     if (child == 0) {
         ::close(channel[0]);
+        ::alarm(deadlineSeconds);
         std::string result;
-        if (::geteuid() == 0 &&
+        if (dropRoot && ::geteuid() == 0 &&
             (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)) {
             result = "cannot drop root rights";
         } else {
@@ -57,6 +62,16 @@ std::string RunUnprivileged(const std::function<std::string()>& action) {
         return "child process failed";
     }
     return result;
+}
+
+} // namespace
+
+std::string RunUnprivileged(const std::function<std::string()>& action) {
+    return RunInChild(action, true, 0);
+}
+
+std::string RunWithDeadline(unsigned seconds, const std::function<std::string()>& action) {
+    return RunInChild(action, false, seconds);
 }
 
 std::string ErrorTextOf(const std::function<void()>& action) {

@@ -1,0 +1,23 @@
+#include "app_identity.h"
+
+#include <QGuiApplication>
+#include <QString>
+
+namespace AppIdentity {
+
+const char ApplicationId[] = "org.example.OrvaReader";
+
+QIcon ApplicationIcon() {
+    QIcon icon;
+    for (const int pixels : {16, 32, 48, 64, 128, 256}) {
+        icon.addFile(QStringLiteral(":/icons/%1.png").arg(pixels), QSize(pixels, pixels));
+    }
+    return icon;
+}
+
+void Apply() {
+    QGuiApplication::setWindowIcon(ApplicationIcon());
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(ApplicationId));
+}
+
+} // namespace AppIdentity

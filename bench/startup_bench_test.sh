@@ -1,0 +1,30 @@
+#!/bin/sh
+# The start-up benchmark refuses what it cannot measure instead of misbehaving: zero runs, and a
+# fork that fails (which once made it signal every process of the user).
+#
+# usage: startup_bench_test.sh STARTUP-BENCH
+set -eu
+bench=$1
+here=$(dirname "$0")
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
+
+expect() {
+    what=$1 status=$2 text=$3
+    shift 3
+    actual=0
+    "$here/../scripts/with-xvfb.sh" "$@" >"$out" 2>&1 || actual=$?
+    if [ "$actual" -ne "$status" ] || ! grep -q "$text" "$out"; then
+        echo "FAIL: $what: exit $actual (expected $status), output:"
+        cat "$out"
+        exit 1
+    fi
+    echo "ok: $what"
+}
+
+expect "zero runs" 2 "RUNS must be a number from 1 on" "$bench" 0 /bin/true /bin/true
+
+# No process left to start: fork fails. Root's process limit is not enforced, so drop to nobody.
+as_user=""
+[ "$(id -u)" -eq 0 ] && as_user="setpriv --reuid=65534 --regid=65534 --clear-groups"
+expect "failing fork" 1 "could not be started" $as_user prlimit --nproc=0 "$bench" 1 /bin/true /bin/true

@@ -1,0 +1,29 @@
+#include "card_views.h"
+
+namespace card {
+
+std::string ViewText(std::uint8_t b, CardView view) {
+    switch (view) {
+    case CardView::Binary:
+        return BinaryDigits(b);
+    case CardView::Decimal:
+        return std::to_string(b);
+    case CardView::Hex:
+        break;
+    }
+    return HexText(b);
+}
+
+std::string CellText(const CardImage& image, int n, CardView view) {
+    switch (view) {
+    case CardView::Binary:
+        return image.CardBinText[n];
+    case CardView::Decimal:
+        return "      " + ViewText(image.CardBytes[n], CardView::Decimal);
+    case CardView::Hex:
+        break;
+    }
+    return "       " + image.CardHexText[n];
+}
+
+} // namespace card

@@ -1,0 +1,253 @@
+#include "file_error.h"
+#include "file_layer.h"
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace card {
+
+namespace {
+
+// The kernel follows at most this many symbolic links in one name.
+constexpr int MaxSymbolicLinks = 40;
+
+std::string DirectoryOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Turns errno into the codes users know: a missing folder is a bad name, not a missing file.
+int CodeFor(int error, const std::string& path) {
+    switch (error) {
+    case ENOENT:
+        return IsDirectory(DirectoryOf(path)) ? FileNotFound : InvalidFilename;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case EINVAL:
+    case ELOOP:
+        return InvalidFilename;
+    case EMFILE:
+    case ENFILE:
+        return TooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+    case ENXIO:
+        return FileAccessDenied;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return DiskFull;
+    default:
+        return 1000 + error;
+    }
+}
+
+int Fd(FileHandle file) {
+    return static_cast<int>(file);
+}
+
+// Opens without ever waiting: O_NONBLOCK keeps a pipe or a device from blocking the open, and
+// only a regular file is kept.
+int OpenRegular(const std::string& path, int flags, FileHandle& file) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        return CodeFor(errno, path);
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return FileAccessDenied;
+    }
+    file = fd;
+    return 0;
+}
+
+int OpenForReading(const std::string& path, FileHandle& file, std::uint64_t& size) {
+    // A name that is no regular file is refused before it is opened: opening some devices
+    // already does something.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return CodeFor(errno, path);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return FileAccessDenied;
+    }
+    const int code = OpenRegular(path, O_RDONLY, file);
+    if (code == 0 && ::fstat(Fd(file), &st) == 0) {
+        size = static_cast<std::uint64_t>(st.st_size);
+    }
+    return code;
+}
+
+int Read(FileHandle file, void* buffer, std::size_t count, std::size_t& moved) {
+    ssize_t n;
+    do {
+        n = ::read(Fd(file), buffer, count);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        return CodeFor(errno, std::string());
+    }
+    moved = static_cast<std::size_t>(n);
+    return 0;
+}
+
+int Write(FileHandle file, const void* buffer, std::size_t count, std::size_t& moved) {
+    ssize_t n;
+    do {
+        n = ::write(Fd(file), buffer, count);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        return CodeFor(errno, std::string());
+    }
+    moved = static_cast<std::size_t>(n);
+    return 0;
+}
+
+int Flush(FileHandle file) {
+    return ::fsync(Fd(file)) == 0 ? 0 : CodeFor(errno, std::string());
+}
+
+int Close(FileHandle file) {
+    return ::close(Fd(file)) == 0 || errno == EINTR ? 0 : CodeFor(errno, std::string());
+}
+
+// A name that is a symbolic link saves to the file it points to, so the link stays a link.
+int FollowLinks(std::string path, std::string& resolved) {
+    for (int links = 0;; ++links) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            resolved = path;
+            return 0;
+        }
+        if (links == MaxSymbolicLinks) {
+            return InvalidFilename;
+        }
+        std::array<char, PATH_MAX> target{};
+        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size() - 1);
+        if (length <= 0) {
+            return length < 0 ? CodeFor(errno, path) : InvalidFilename;
+        }
+        const std::string next(target.data(), static_cast<std::size_t>(length));
+        path = next.front() == '/' ? next : DirectoryOf(path) + "/" + next;
+    }
+}
+
+int InspectTarget(const std::string& path, SaveTarget& target) {
+    if (const int code = FollowLinks(path, target.path); code != 0) {
+        return code;
+    }
+    struct stat st {};
+    if (::stat(target.path.c_str(), &st) != 0) {
+        if (errno != ENOENT) {
+            return CodeFor(errno, target.path);
+        }
+        if (!IsDirectory(DirectoryOf(target.path))) {
+            return InvalidFilename;
+        }
+        target.kind = TargetKind::Missing;
+        return 0;
+    }
+    target.kind = S_ISREG(st.st_mode) ? TargetKind::RegularFile : TargetKind::Other;
+    return 0;
+}
+
+mode_t CurrentUmask() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+int CreateTemporaryBeside(const SaveTarget& target, FileHandle& file, std::string& name) {
+    // Short, so that any name the folder accepts for the target leaves room for it.
+    std::string pattern = DirectoryOf(target.path) + "/.ocb-XXXXXX";
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) {
+        return CodeFor(errno, target.path);
+    }
+    mode_t mode = 0666 & ~CurrentUmask();
+    struct stat existing {};
+    if (target.kind == TargetKind::RegularFile && ::stat(target.path.c_str(), &existing) == 0) {
+        if (::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
+            // Only the owner's rights allow this; the saved file then becomes the user's own.
+        }
+        mode = existing.st_mode & 07777;
+    }
+    if (::fchmod(fd, mode) != 0) {
+        const int code = CodeFor(errno, target.path);
+        ::close(fd);
+        ::unlink(pattern.c_str());
+        return code;
+    }
+    file = fd;
+    name = pattern;
+    return 0;
+}
+
+void SyncDirectory(const std::string& directory) {
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+int Replace(const std::string& temporaryName, const SaveTarget& target) {
+    if (::rename(temporaryName.c_str(), target.path.c_str()) != 0) {
+        return CodeFor(errno, target.path);
+    }
+    SyncDirectory(DirectoryOf(target.path));
+    return 0;
+}
+
+int Remove(const std::string& name) {
+    return ::unlink(name.c_str()) == 0 ? 0 : CodeFor(errno, name);
+}
+
+int OpenForWritingInPlace(const SaveTarget& target, FileHandle& file) {
+    return OpenRegular(target.path, O_WRONLY, file);
+}
+
+int Truncate(FileHandle file, std::uint64_t size) {
+    return ::ftruncate(Fd(file), static_cast<off_t>(size)) == 0 ? 0 : CodeFor(errno, std::string());
+}
+
+} // namespace
+
+const FileLayer& SystemFileLayer() {
+    static const FileLayer layer{
+        OpenForReading,
+        Read,
+        Write,
+        Flush,
+        Close,
+        InspectTarget,
+        CreateTemporaryBeside,
+        Replace,
+        Remove,
+        OpenForWritingInPlace,
+        Truncate,
+    };
+    return layer;
+}
+
+} // namespace card

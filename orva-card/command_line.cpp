@@ -1,0 +1,137 @@
+#include "command_line.h"
+
+#include "messages.h"
+#include "port_name.h"
+#include "system.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <map>
+
+namespace cli {
+
+namespace {
+
+const char Footer[] = R"(PORT is 378, 278, $378, $278, 0x378, 0x278, lpt1 or lpt2 (any case).
+
+Exit status:
+  0  success; diff: the images are equal
+  1  diff: the images differ
+  2  bad usage: an unknown command or option, a missing or extra argument,
+     a port or count out of range
+  3  read --repeat: the reads disagree (no image is printed or saved)
+  4  a file or port error
+)";
+
+const std::vector<std::string> CommandNames = {"show", "read", "diff"};
+
+// Said plainly here, where the parser would only ask for a subcommand.
+std::string CommandError(const std::vector<std::string>& arguments) {
+    if (arguments.empty()) {
+        return "a command is required: show, read or diff";
+    }
+    const std::string& first = arguments.front();
+    const bool isCommand =
+        std::find(CommandNames.begin(), CommandNames.end(), first) != CommandNames.end();
+    if (isCommand || (!first.empty() && first[0] == '-')) {
+        return {};
+    }
+    return "'" + PrintableName(first) + "' is not a command: use show, read or diff";
+}
+
+std::string PortCheck(const std::string& name) {
+    if (PortBaseNamed(name)) {
+        return {};
+    }
+    return "'" + PrintableName(name) +
+           "' is not LPT1 or LPT2: give 378, 278, $378, $278, 0x378, 0x278, lpt1 or lpt2";
+}
+
+const std::map<std::string, card::CardView> ViewNames = {
+    {"hex", card::CardView::Hex},
+    {"dec", card::CardView::Decimal},
+    {"bin", card::CardView::Binary},
+};
+
+} // namespace
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, std::ostream& out) {
+    CLI::App app("Shows, reads and compares the 64-byte images of Orva chip cards.", ProgramName);
+    app.set_help_flag();
+    app.set_help_all_flag("-h,--help", "Print this help and exit");
+    app.set_version_flag("--version", std::string(ProgramName) + " " + ORVA_VERSION,
+                         "Print the version and exit");
+    app.require_subcommand(1);
+    app.footer(Footer);
+
+    Request request;
+    std::string viewName = "hex";
+    std::string portName = "0x378";
+    std::string output;
+    std::string firstFile;
+    std::string secondFile;
+
+    CLI::App* show = app.add_subcommand("show", "Print a card image file as the window's grid");
+    show->add_option("FILE", firstFile, "The card image file")->required()->type_name("");
+    show->add_option("--view", viewName, "Cells in hex (default), dec or bin")
+        ->type_name("VIEW")
+        ->check(CLI::IsMember({"hex", "dec", "bin"}));
+    show->add_flag("--json", request.json, "Print one JSON object instead of the text");
+
+    CLI::App* read = app.add_subcommand("read", "Read the card in the reader on the parallel port");
+    read->add_option("--port", portName, "The port: lpt1 (0x378, default) or lpt2 (0x278)")
+        ->type_name("PORT")
+        ->check(CLI::Validator(PortCheck, ""));
+    read->add_option("--repeat", request.repeat,
+                     "Read N times (1 to 100); keep the image only if all agree")
+        ->type_name("N")
+        ->check(CLI::Range(1, 100).description(""));
+    read->add_option("--output", output, "Save the image to FILE, the name as given")
+        ->type_name("FILE");
+    read->add_flag("--json", request.json, "Print one JSON object instead of the text");
+    read->add_flag("--demo", request.demo, "Read the demo card on a simulated adapter");
+
+    CLI::App* diff =
+        app.add_subcommand("diff", "List the bytes and the credit that differ between two images");
+    diff->add_option("OLD", firstFile, "The older card image file")->required()->type_name("");
+    diff->add_option("NEW", secondFile, "The newer card image file")->required()->type_name("");
+    diff->add_flag("--json", request.json, "Print one JSON object instead of the text");
+
+    ParsedCommandLine parsed;
+    parsed.usageError = CommandError(arguments);
+    if (!parsed.usageError.empty()) {
+        parsed.status = BadUsage;
+        return parsed;
+    }
+    try {
+        std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+        app.parse(reversed);
+    } catch (const CLI::Success& done) {
+        parsed.status = app.exit(done, out, out);
+        return parsed;
+    } catch (const CLI::ParseError& wrong) {
+        parsed.status = BadUsage;
+        parsed.usageError = app.get_subcommands().empty() ? CommandError({}) : wrong.what();
+        return parsed;
+    }
+
+    if (*show) {
+        request.command = Command::Show;
+        request.files = {firstFile};
+        request.view = ViewNames.at(viewName);
+    } else if (*read) {
+        request.command = Command::Read;
+        request.portBase = *PortBaseNamed(portName);
+        if (read->count("--output") > 0) {
+            request.output = output;
+        }
+    } else {
+        request.command = Command::Diff;
+        request.files = {firstFile, secondFile};
+    }
+    parsed.request = request;
+    return parsed;
+}
+
+} // namespace cli

@@ -1,0 +1,78 @@
+#include "image_report.h"
+
+#include "reader/card_credit.h"
+#include "reader/credit_text.h"
+
+#include <algorithm>
+
+namespace cli {
+
+namespace {
+
+std::string RightAligned(const std::string& text, std::size_t width) {
+    return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
+}
+
+std::size_t CellWidth(card::CardView view) {
+    std::size_t width = 2; // the column numbers
+    for (int b = 0; b <= 255; ++b) {
+        width = std::max(width, card::ViewText(static_cast<std::uint8_t>(b), view).size());
+    }
+    return width;
+}
+
+std::string Units(std::int32_t units) {
+    return std::to_string(units) + (units == 1 || units == -1 ? " unit" : " units");
+}
+
+} // namespace
+
+void PrintGrid(std::ostream& out, const card::CardImage& image, card::CardView view) {
+    const std::size_t width = CellWidth(view);
+    out << "   ";
+    for (int column = 0; column < 8; ++column) {
+        out << ' ' << RightAligned(card::HexText(static_cast<std::uint8_t>(column)), width);
+    }
+    out << '\n';
+    for (int row = 0; row < 8; ++row) {
+        out << card::HexText(static_cast<std::uint8_t>(row * 8)) << ':';
+        for (int column = 0; column < 8; ++column) {
+            const std::uint8_t b = image.CardBytes[row * 8 + column + 1];
+            out << ' ' << RightAligned(card::ViewText(b, view), width);
+        }
+        out << '\n';
+    }
+}
+
+std::string CreditAmount(std::int32_t creditUnits, const std::string& decimalSeparator,
+                         bool signedChange) {
+    const std::string sign = signedChange && creditUnits > 0 ? "+" : "";
+    return sign + Units(creditUnits) + " = " + sign +
+           reader::CreditText(creditUnits, decimalSeparator) + " dinars";
+}
+
+std::string CreditLine(std::int32_t creditUnits, const std::string& decimalSeparator) {
+    return "Credit: " + CreditAmount(creditUnits, decimalSeparator);
+}
+
+Json ImageJson(const card::CardImage& image, std::int32_t creditUnits, const std::string& source) {
+    Json bytes = Json::array();
+    std::string hex;
+    for (int n = 1; n <= card::CardSize; ++n) {
+        bytes.push_back(image.CardBytes[n]);
+        hex += card::HexText(image.CardBytes[n]);
+    }
+    Json object;
+    object["bytes"] = bytes;
+    object["hex"] = hex;
+    object["credit_units"] = creditUnits;
+    object["credit_dinars"] = reader::CreditDinars(creditUnits);
+    object["source"] = source;
+    return object;
+}
+
+void PrintJson(std::ostream& out, const Json& object) {
+    out << object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+}
+
+} // namespace cli

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "card/card_image.h"
+#include "card/card_views.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+namespace cli {
+
+using Json = nlohmann::ordered_json;
+
+// The image laid out as the window's grid: the column numbers 00 to 07, then eight rows led by
+// their offsets, each cell right-aligned in the view's width.
+void PrintGrid(std::ostream& out, const card::CardImage& image, card::CardView view);
+
+// "922 units = 18.44 dinars", with the given decimal separator; a change shows "+" on a gain.
+std::string CreditAmount(std::int32_t creditUnits, const std::string& decimalSeparator,
+                         bool signedChange = false);
+
+// "Credit: 922 units = 18.44 dinars"
+std::string CreditLine(std::int32_t creditUnits, const std::string& decimalSeparator);
+
+// The image's fields for scripts: its bytes, as hex digits, and its credit.
+Json ImageJson(const card::CardImage& image, std::int32_t creditUnits, const std::string& source);
+
+// One JSON object on one line; a name that is no valid UTF-8 gets U+FFFD in place of its bad
+// bytes rather than stopping the output.
+void PrintJson(std::ostream& out, const Json& object);
+
+} // namespace cli

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+
+namespace cli {
+
+constexpr char ProgramName[] = "orva-card";
+
+// The error text as the window's error box shows it: a full stop added after a text whose last
+// character sorts after it.
+std::string WithFullStop(const std::string& text);
+
+// A name as it can stand in one line of text: control bytes written as \xNN.
+std::string PrintableName(const std::string& name);
+
+// One line on stderr, led by the program's name.
+void PrintError(std::ostream& err, const std::string& text);
+void PrintFileError(std::ostream& err, const std::string& name, const std::string& text);
+void PrintNote(std::ostream& err, const std::string& text);
+
+} // namespace cli

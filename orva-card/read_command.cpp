@@ -1,0 +1,150 @@
+#include "commands.h"
+
+#include "image_report.h"
+#include "messages.h"
+#include "port_name.h"
+
+#include "card/card_file.h"
+#include "card/file_error.h"
+#include "reader/demo_card.h"
+#include "reader/privileged_instruction.h"
+#include "reader/read_cycle.h"
+#include "reader/simulated_card.h"
+
+#include <exception>
+#include <vector>
+
+namespace cli {
+
+namespace {
+
+// The window's delay count, so that both programs clock a card alike.
+constexpr std::int32_t DelayCount = 20000;
+
+const char PortAccessHint[] = "how to give the program access to the port: the README, \"Access to "
+                              "the port\", or PORT ACCESS in the manual page orva-card(1)";
+
+struct CardRead {
+    card::CardImage image;
+    std::int32_t creditUnits = 0;
+};
+
+bool BitSet(const card::CardImage& image, int bit) {
+    return (image.CardBytes[(bit - 1) / 8 + 1] & (0x80 >> ((bit - 1) % 8))) != 0;
+}
+
+// The bit numbers (1 to 512) on which any read differs from the first.
+std::vector<int> DifferingBits(const std::vector<CardRead>& reads) {
+    std::vector<int> bits;
+    for (int bit = 1; bit <= reader::CardBits; ++bit) {
+        for (const CardRead& read : reads) {
+            if (BitSet(read.image, bit) != BitSet(reads.front().image, bit)) {
+                bits.push_back(bit);
+                break;
+            }
+        }
+    }
+    return bits;
+}
+
+std::string NumberList(const std::vector<int>& numbers) {
+    std::string list;
+    for (const int number : numbers) {
+        list += (list.empty() ? "" : ", ") + std::to_string(number);
+    }
+    return list;
+}
+
+// A card with every bit alike is possible, but far more often there is no card or no adapter.
+void WarnIfUniform(const card::CardImage& image, std::ostream& err) {
+    for (const std::uint8_t uniform : {0x00, 0xFF}) {
+        bool same = true;
+        for (int n = 1; n <= card::CardSize; ++n) {
+            same = same && image.CardBytes[n] == uniform;
+        }
+        if (same) {
+            PrintNote(err, std::string("all 512 bits read as ") + (uniform ? "1" : "0") +
+                               ": is a card in the reader and the adapter on this port?");
+        }
+    }
+}
+
+// Any failure of the port (refused, busy, gone) ends the command with the port's own text.
+bool ReadOnce(const reader::PortOpener& openPort, reader::Timing& timing, std::uint16_t portBase,
+              CardRead& read, std::ostream& err) {
+    try {
+        const auto port = openPort(portBase);
+        read.creditUnits = reader::ReadCard(*port, timing, portBase, DelayCount, read.image);
+        return true;
+    } catch (const reader::PrivilegedInstruction& refused) {
+        PrintError(err, refused.what());
+        PrintNote(err, PortAccessHint);
+    } catch (const std::exception& failure) {
+        PrintError(err, failure.what());
+    }
+    return false;
+}
+
+} // namespace
+
+int ReadCommand(const Request& request, System& system) {
+    reader::SimulatedCard demoCard(reader::DemoCardMemory());
+    const reader::PortOpener openPort =
+        request.demo ? reader::SimulatedAdapter(demoCard) : system.openPort;
+    const std::string source = request.demo ? "demo" : PortLabel(request.portBase);
+
+    std::vector<CardRead> reads(static_cast<std::size_t>(request.repeat));
+    for (CardRead& read : reads) {
+        if (!ReadOnce(openPort, system.timing, request.portBase, read, system.err)) {
+            return FileOrPortError;
+        }
+    }
+
+    const std::vector<int> differing = DifferingBits(reads);
+    if (!differing.empty()) {
+        PrintNote(system.err, std::to_string(reads.size()) + " reads disagree in bits " +
+                                  NumberList(differing) +
+                                  ": check the card's contacts; no image was kept");
+        if (request.json) {
+            Json object;
+            object["bytes"] = nullptr;
+            object["hex"] = nullptr;
+            object["credit_units"] = nullptr;
+            object["credit_dinars"] = nullptr;
+            object["source"] = source;
+            object["reads"] = reads.size();
+            object["agree"] = false;
+            object["differing_bits"] = differing;
+            PrintJson(system.out, object);
+        }
+        return ReadsDisagree;
+    }
+
+    const CardRead& read = reads.front();
+    WarnIfUniform(read.image, system.err);
+    if (request.output) {
+        try {
+            card::SaveCardFile(*request.output, read.image);
+        } catch (const card::FileError& error) {
+            PrintFileError(system.err, *request.output, error.what());
+            return FileOrPortError;
+        }
+    }
+
+    if (request.json) {
+        Json object = ImageJson(read.image, read.creditUnits, source);
+        object["reads"] = reads.size();
+        object["agree"] = true;
+        object["differing_bits"] = Json::array();
+        PrintJson(system.out, object);
+    } else {
+        PrintGrid(system.out, read.image, card::CardView::Hex);
+        system.out << CreditLine(read.creditUnits, system.decimalSeparator) << '\n';
+        if (reads.size() > 1) {
+            system.out << reads.size() << " reads agree\n";
+        }
+    }
+    return Success;
+}
+
+} // namespace cli

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "card/card_views.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+enum class Command { Show, Read, Diff };
+
+// One command with its options, as the command line gave them.
+struct Request {
+    Command command = Command::Show;
+    std::vector<std::string> files; // show: the image; diff: the old and the new one
+    card::CardView view = card::CardView::Hex;
+    bool json = false;
+    std::uint16_t portBase = 0x378;
+    int repeat = 1;
+    std::optional<std::string> output;
+    bool demo = false;
+};
+
+} // namespace cli

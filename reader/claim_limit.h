@@ -1,0 +1,44 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+namespace reader {
+
+enum class ClaimOutcome {
+    Claimed,
+    // Another program holds the port, or the claim did not come within the time allowed.
+    Busy,
+    // This way to the port does not work at all; another way may.
+    Unavailable,
+};
+
+// One try at claiming the port, which may wait in the system for at most mayWait.
+using ClaimAttempt = std::function<ClaimOutcome(std::chrono::milliseconds mayWait)>;
+
+class ClaimClock {
+public:
+    virtual ~ClaimClock() = default;
+    virtual std::chrono::steady_clock::time_point Now() = 0;
+    virtual void Pause(std::chrono::milliseconds length) = 0;
+};
+
+class SteadyClaimClock : public ClaimClock {
+public:
+    std::chrono::steady_clock::time_point Now() override;
+    void Pause(std::chrono::milliseconds length) override;
+};
+
+// Well inside the two seconds a user waits for a busy port to be reported.
+constexpr std::chrono::milliseconds BusyPortLimit{1000};
+// Short tries: the system's claim would hand us the port whenever the holder lets go, and a
+// claim still waiting then is what must never be left behind.
+constexpr std::chrono::milliseconds LongestClaimWait{100};
+constexpr std::chrono::milliseconds ClaimRetryPause{50};
+
+// Tries again while the port is busy, so that a brief holder (a printer job) can finish, and
+// gives up once the limit has passed. No try may wait beyond the limit.
+ClaimOutcome ClaimWithinLimit(const ClaimAttempt& attempt, ClaimClock& clock,
+                              std::chrono::milliseconds limit = BusyPortLimit);
+
+} // namespace reader

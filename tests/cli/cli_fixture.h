@@ -1,0 +1,55 @@
+#pragma once
+
+#include "run.h"
+
+#include "reader/port_io.h"
+#include "support/no_wait.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace cli_test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the program in-process on a folder of its own, with no delays in the read cycle.
+class CliTest : public ::testing::Test {
+protected:
+    CliTest();
+    ~CliTest() override;
+
+    Outcome Run(const std::vector<std::string>& arguments);
+
+    // A file of the given bytes in the test's folder; returns its name.
+    std::string File(const std::string& name, const Bytes& bytes) const;
+    std::string PathOf(const std::string& name) const;
+    Bytes Contents(const std::string& path) const;
+
+    reader::PortOpener openPort; // the real port stands refused unless a test puts a card there
+    std::string decimalSeparator = ".";
+
+private:
+    std::filesystem::path folder_;
+    test_support::NoWait noWait_;
+};
+
+// 64 bytes counting up from first.
+Bytes Counting(std::uint8_t first = 0);
+
+// The demo card's image, as Read card shows it.
+Bytes DemoBytes();
+
+std::vector<std::string> Lines(const std::string& text);
+
+} // namespace cli_test

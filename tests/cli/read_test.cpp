@@ -1,0 +1,276 @@
+#include "cli_fixture.h"
+
+#include "reader/demo_card.h"
+#include "reader/simulated_card.h"
+
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <stdexcept>
+
+namespace cli_test {
+namespace {
+
+// The demo card behind a port whose status bit is read wrong at chosen bits of chosen reads, as
+// a bouncing contact would; it counts the reads and remembers the base each was opened on.
+class BouncingAdapter {
+public:
+    explicit BouncingAdapter(const std::array<std::uint8_t, 64>& memory = reader::DemoCardMemory())
+        : card_(memory) {}
+
+    // Read number read (from 1) gets bit number bit (from 1) flipped.
+    void Flip(int read, int bit) { flips_[read].push_back(bit); }
+    // Read number read fails at its port operation number operation (from 1).
+    void FailAt(int read, int operation) { failures_[read] = operation; }
+
+    reader::PortOpener opener() {
+        return [this](std::uint16_t base) -> std::unique_ptr<reader::PortIo> {
+            bases.push_back(base);
+            const int read = static_cast<int>(bases.size());
+            return std::make_unique<Port>(card_, base, flips_[read], failures_[read]);
+        };
+    }
+
+    std::vector<std::uint16_t> bases;
+
+private:
+    class Port : public reader::PortIo {
+    public:
+        Port(reader::SimulatedCard& card, std::uint16_t base, std::vector<int> flips, int failAt)
+            : port_(card, base), flips_(std::move(flips)), failAt_(failAt) {}
+
+        void WritePort(std::uint16_t address, std::uint16_t value) override {
+            Count();
+            port_.WritePort(address, value);
+        }
+
+        std::uint16_t ReadPort(std::uint16_t address) override {
+            Count();
+            ++bit_;
+            const std::uint16_t status = port_.ReadPort(address);
+            for (const int bit : flips_) {
+                if (bit == bit_) {
+                    return static_cast<std::uint16_t>(status ^ 0x80);
+                }
+            }
+            return status;
+        }
+
+    private:
+        void Count() {
+            if (++operations_ == failAt_) {
+                throw std::runtime_error("Parallel port busy");
+            }
+        }
+
+        reader::SimulatedPort port_;
+        std::vector<int> flips_;
+        int failAt_;
+        int operations_ = 0;
+        int bit_ = 0;
+    };
+
+    reader::SimulatedCard card_;
+    std::map<int, std::vector<int>> flips_;
+    std::map<int, int> failures_;
+};
+
+class ReadTest : public CliTest {
+protected:
+    ReadTest() { openPort = adapter.opener(); }
+    BouncingAdapter adapter;
+};
+
+TEST_F(ReadTest, ReadPrintsTheImageAsShowDoes) {
+    const Outcome read = Run({"read"});
+    const Outcome shown = Run({"show", File("demo.ocb", DemoBytes())});
+    EXPECT_EQ(read.status, 0);
+    EXPECT_EQ(read.err, "");
+    EXPECT_EQ(read.out, shown.out);
+    EXPECT_EQ(adapter.bases, std::vector<std::uint16_t>{0x378});
+}
+
+TEST_F(ReadTest, ReadsThePortItIsGiven) {
+    EXPECT_EQ(Run({"read", "--port", "lpt2"}).status, 0);
+    EXPECT_EQ(Run({"read", "--port", "$378"}).status, 0);
+    EXPECT_EQ(Run({"read", "--port", "0X278"}).status, 0);
+    EXPECT_EQ(adapter.bases, (std::vector<std::uint16_t>{0x278, 0x378, 0x278}));
+}
+
+TEST_F(ReadTest, ReadJsonHasEveryField) {
+    const Outcome outcome = Run({"read", "--port", "278", "--json"});
+    EXPECT_EQ(outcome.status, 0);
+    const auto json = nlohmann::json::parse(outcome.out);
+    EXPECT_EQ(json.at("bytes").get<Bytes>(), DemoBytes());
+    EXPECT_EQ(json.at("hex").get<std::string>().substr(0, 16), "D24B310720265E9A");
+    EXPECT_EQ(json.at("credit_units"), 922);
+    EXPECT_EQ(json.at("credit_dinars"), 18.44);
+    EXPECT_EQ(json.at("source"), "port 0x278");
+    EXPECT_EQ(json.at("reads"), 1);
+    EXPECT_EQ(json.at("agree"), true);
+    EXPECT_EQ(json.at("differing_bits"), nlohmann::json::array());
+}
+
+TEST_F(ReadTest, DemoReadsTheDemoCardWithoutThePort) {
+    const Outcome outcome = Run({"read", "--demo", "--json"});
+    EXPECT_EQ(outcome.status, 0);
+    const auto json = nlohmann::json::parse(outcome.out);
+    EXPECT_EQ(json.at("bytes").get<Bytes>(), DemoBytes());
+    EXPECT_EQ(json.at("source"), "demo");
+    EXPECT_TRUE(adapter.bases.empty());
+}
+
+TEST_F(ReadTest, RepeatedReadsThatAgreeShowTheImageOnce) {
+    const Outcome outcome = Run({"read", "--repeat", "5"});
+    EXPECT_EQ(outcome.status, 0);
+    const auto lines = Lines(outcome.out);
+    ASSERT_EQ(lines.size(), 11u);
+    EXPECT_EQ(lines[9], "Credit: 922 units = 18.44 dinars");
+    EXPECT_EQ(lines[10], "5 reads agree");
+    EXPECT_EQ(adapter.bases.size(), 5u);
+    EXPECT_EQ(nlohmann::json::parse(Run({"read", "--repeat", "100", "--json"}).out).at("reads"),
+              100);
+}
+
+TEST_F(ReadTest, ReadsThatDisagreeNameTheBitsAndKeepNothing) {
+    adapter.Flip(2, 77);
+    adapter.Flip(3, 512);
+    adapter.Flip(3, 1);
+    const std::string output = File("card.ocb", Counting());
+    const Outcome outcome = Run({"read", "--repeat", "3", "--output", output});
+    EXPECT_EQ(outcome.status, 3);
+    EXPECT_EQ(outcome.out, "");
+    const auto lines = Lines(outcome.err);
+    ASSERT_EQ(lines.size(), 1u) << outcome.err;
+    EXPECT_NE(lines[0].find("3 reads disagree in bits 1, 77, 512"), std::string::npos) << lines[0];
+    EXPECT_EQ(Contents(output), Counting());
+}
+
+TEST_F(ReadTest, ReadsThatDisagreeInJsonGiveNoImage) {
+    adapter.Flip(2, 300);
+    const Outcome outcome = Run({"read", "--repeat", "2", "--json"});
+    EXPECT_EQ(outcome.status, 3);
+    const auto json = nlohmann::json::parse(outcome.out);
+    EXPECT_TRUE(json.at("bytes").is_null());
+    EXPECT_TRUE(json.at("hex").is_null());
+    EXPECT_TRUE(json.at("credit_units").is_null());
+    EXPECT_EQ(json.at("reads"), 2);
+    EXPECT_EQ(json.at("agree"), false);
+    EXPECT_EQ(json.at("differing_bits"), nlohmann::json::array({300}));
+}
+
+TEST_F(ReadTest, OutputSavesTheImageUnderTheNameAsGiven) {
+    const std::string output = PathOf("card");
+    const Outcome outcome = Run({"read", "--repeat", "2", "--output", output});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(Contents(output), DemoBytes());
+    EXPECT_FALSE(std::filesystem::exists(output + ".ocb"));
+}
+
+TEST_F(ReadTest, OutputReplacesAnOlderImage) {
+    const std::string output = File("card.ocb", Counting());
+    EXPECT_EQ(Run({"read", "--output", output}).status, 0);
+    EXPECT_EQ(Contents(output), DemoBytes());
+}
+
+TEST_F(ReadTest, AFailedSaveIsAFileErrorAndPrintsNoImage) {
+    const std::string output = PathOf("nowhere/card.ocb");
+    const Outcome outcome = Run({"read", "--output", output});
+    EXPECT_EQ(outcome.status, 4);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "orva-card: " + output + ": Invalid filename.\n");
+}
+
+struct FailureCase {
+    const char* name;
+    int read;
+    int operation; // 1 is the first write, 1539 the last
+};
+
+class PortFailures : public ReadTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(PortFailures, EndTheReadAndLeaveTheOutputFileAsItWas) {
+    adapter.FailAt(GetParam().read, GetParam().operation);
+    const std::string output = File("card.ocb", Counting());
+    const Outcome outcome = Run({"read", "--repeat", "3", "--output", output});
+    EXPECT_EQ(outcome.status, 4);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "orva-card: Parallel port busy.\n");
+    EXPECT_EQ(Contents(output), Counting());
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, PortFailures,
+                         ::testing::Values(FailureCase{"First", 1, 1},
+                                           FailureCase{"Middle", 1, 200},
+                                           FailureCase{"Last", 1, 1539},
+                                           FailureCase{"LaterRead", 3, 900}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliTest, ARefusedPortSaysWhereToLookAndSavesNothing) {
+    const std::string output = PathOf("card.ocb");
+    const Outcome outcome = Run({"read", "--output", output});
+    EXPECT_EQ(outcome.status, 4);
+    EXPECT_EQ(outcome.out, "");
+    const auto lines = Lines(outcome.err);
+    ASSERT_EQ(lines.size(), 2u) << outcome.err;
+    EXPECT_EQ(lines[0], "orva-card: Privileged instruction.");
+    EXPECT_NE(lines[1].find("README"), std::string::npos) << lines[1];
+    EXPECT_FALSE(std::filesystem::exists(output));
+}
+
+TEST_F(CliTest, APortThatCannotBeOpenedIsAPortError) {
+    openPort = [](std::uint16_t) -> std::unique_ptr<reader::PortIo> {
+        throw std::runtime_error("Parallel port busy");
+    };
+    const Outcome outcome = Run({"read"});
+    EXPECT_EQ(outcome.status, 4);
+    EXPECT_EQ(outcome.err, "orva-card: Parallel port busy.\n");
+}
+
+struct UniformCase {
+    const char* name;
+    std::uint8_t memory; // what the card drives; the port presents the inverse
+    const char* warning;
+    const char* credit;
+};
+
+class UniformReads : public CliTest, public ::testing::WithParamInterface<UniformCase> {};
+
+TEST_P(UniformReads, WarnThatNoCardMayBeThereButSucceed) {
+    std::array<std::uint8_t, 64> memory;
+    memory.fill(GetParam().memory);
+    BouncingAdapter uniform(memory);
+    openPort = uniform.opener();
+    const Outcome outcome = Run({"read", "--repeat", "2"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, std::string("orva-card: ") + GetParam().warning + "\n");
+    EXPECT_EQ(Lines(outcome.out)[9], GetParam().credit);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, UniformReads,
+    ::testing::Values(
+        UniformCase{"Ones", 0x00,
+                    "all 512 bits read as 1: is a card in the reader and the adapter on this port?",
+                    "Credit: 0 units = 0 dinars"},
+        UniformCase{"Zeros", 0xFF,
+                    "all 512 bits read as 0: is a card in the reader and the adapter on this port?",
+                    "Credit: 37448 units = 748.96 dinars"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ReadTest, AnAlmostUniformCardIsNoWarning) {
+    std::array<std::uint8_t, 64> memory;
+    memory.fill(0x00);
+    memory[40] = 0x01;
+    BouncingAdapter almost(memory);
+    openPort = almost.opener();
+    EXPECT_EQ(Run({"read"}).err, "");
+}
+
+TEST_F(ReadTest, ReadWritesTheCreditWithTheLocaleSeparator) {
+    decimalSeparator = ",";
+    EXPECT_EQ(Lines(Run({"read", "--demo"}).out).back(), "Credit: 922 units = 18,44 dinars");
+}
+
+} // namespace
+} // namespace cli_test

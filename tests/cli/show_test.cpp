@@ -1,0 +1,161 @@
+#include "cli_fixture.h"
+
+#include <nlohmann/json.hpp>
+
+namespace cli_test {
+namespace {
+
+const char DemoGridInHex[] = "    00 01 02 03 04 05 06 07\n"
+                             "00: D2 4B 31 07 20 26 5E 9A\n"
+                             "08: FF FE C0 F8 FC FF FF FF\n"
+                             "10: 11 04 26 A5 3C 00 7E 81\n"
+                             "18: FF FF FF FF FF FF FF FF\n"
+                             "20: FF FF FF FF FF FF FF FF\n"
+                             "28: FF FF FF FF FF FF FF FF\n"
+                             "30: FF FF FF FF FF FF FF FF\n"
+                             "38: FF FF FF FF FF FF FF FF\n";
+
+TEST_F(CliTest, ShowPrintsTheGridInHexAndTheCredit) {
+    const Outcome outcome = Run({"show", File("demo.ocb", DemoBytes())});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.out, std::string(DemoGridInHex) + "Credit: 922 units = 18.44 dinars\n");
+}
+
+struct ViewCase {
+    const char* name;
+    const char* view;
+    const char* header;
+    const char* row10; // the demo card's bytes 10 to 17
+};
+
+class ShowViews : public CliTest, public ::testing::WithParamInterface<ViewCase> {};
+
+TEST_P(ShowViews, CellsRightAlignedUnderTheirColumns) {
+    const ViewCase& c = GetParam();
+    const Outcome outcome = Run({"show", "--view", c.view, File("demo.ocb", DemoBytes())});
+    EXPECT_EQ(outcome.status, 0);
+    const auto lines = Lines(outcome.out);
+    ASSERT_EQ(lines.size(), 10u);
+    EXPECT_EQ(lines[0], c.header);
+    EXPECT_EQ(lines[3], c.row10);
+    EXPECT_EQ(lines[9], "Credit: 922 units = 18.44 dinars");
+    for (const auto& line : lines) {
+        if (&line != &lines.back()) {
+            EXPECT_EQ(line.size(), lines[0].size()) << line;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Views, ShowViews,
+    ::testing::Values(
+        ViewCase{"Hex", "hex", "    00 01 02 03 04 05 06 07", "10: 11 04 26 A5 3C 00 7E 81"},
+        ViewCase{"Decimal", "dec", "     00  01  02  03  04  05  06  07",
+                 "10:  17   4  38 165  60   0 126 129"},
+        ViewCase{"Binary", "bin",
+                 "          00       01       02       03       04       05       06       07",
+                 "10: 00010001 00000100 00100110 10100101 00111100 00000000 01111110 10000001"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliTest, ShowWritesTheCreditWithTheLocaleSeparator) {
+    decimalSeparator = ",";
+    const std::string file = File("demo.ocb", DemoBytes());
+    EXPECT_EQ(Lines(Run({"show", file}).out).back(), "Credit: 922 units = 18,44 dinars");
+    // Scripts get a point whatever the locale.
+    EXPECT_NE(Run({"show", "--json", file}).out.find("\"credit_dinars\":18.44"), std::string::npos);
+}
+
+TEST_F(CliTest, ShowJsonHasEveryField) {
+    const std::string file = File("demo.ocb", DemoBytes());
+    const Outcome outcome = Run({"show", "--json", file});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+    ASSERT_EQ(Lines(outcome.out).size(), 1u);
+    const auto json = nlohmann::json::parse(outcome.out);
+    EXPECT_EQ(json.at("bytes").get<Bytes>(), DemoBytes());
+    EXPECT_EQ(json.at("hex"),
+              "D24B310720265E9AFFFEC0F8FCFFFFFF110426A53C007E81" + std::string(80, 'F'));
+    EXPECT_EQ(json.at("credit_units"), 922);
+    EXPECT_EQ(json.at("credit_dinars"), 18.44);
+    EXPECT_EQ(json.at("source"), file);
+    EXPECT_EQ(json.at("size"), 64);
+    EXPECT_EQ(json.size(), 6u);
+}
+
+struct SizeCase {
+    const char* name;
+    std::size_t size;
+    const char* note; // after the file's name on stderr; empty for none
+};
+
+class ShowSizes : public CliTest, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(ShowSizes, TakeTheFirst64BytesAndSaySoWhenTheSizeIsOther) {
+    const SizeCase& c = GetParam();
+    Bytes bytes(c.size);
+    for (std::size_t k = 0; k < bytes.size(); ++k) {
+        bytes[k] = static_cast<std::uint8_t>(0xC0 + k);
+    }
+    const std::string file = File("card.ocb", bytes);
+    const Outcome outcome = Run({"show", "--json", file});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, *c.note ? "orva-card: " + file + c.note + "\n" : "");
+    const auto json = nlohmann::json::parse(outcome.out);
+    Bytes shown(64, 0x00);
+    for (std::size_t k = 0; k < 64 && k < bytes.size(); ++k) {
+        shown[k] = bytes[k];
+    }
+    EXPECT_EQ(json.at("bytes").get<Bytes>(), shown);
+    EXPECT_EQ(json.at("size"), c.size);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ShowSizes,
+    ::testing::Values(SizeCase{"Empty", 0, " holds 0 bytes; a card image has 64"},
+                      SizeCase{"OneByte", 1, " holds 1 byte; a card image has 64"},
+                      SizeCase{"Short", 10, " holds 10 bytes; a card image has 64"},
+                      SizeCase{"Exact", 64, ""},
+                      SizeCase{"Long", 100,
+                               " holds 100 bytes; a card image has 64: the rest is ignored"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliTest, ShowOfAnEmptyFileCountsEveryCounterBitAsZero) {
+    const Outcome outcome = Run({"show", File("empty.ocb", {})});
+    EXPECT_EQ(Lines(outcome.out).back(), "Credit: 37448 units = 748.96 dinars");
+}
+
+struct FileErrorCase {
+    const char* name;
+    const char* file; // inside the test's folder
+    const char* text;
+};
+
+class ShowFileErrors : public CliTest, public ::testing::WithParamInterface<FileErrorCase> {};
+
+TEST_P(ShowFileErrors, OneLineWithTheNameAndTheWindowsText) {
+    const FileErrorCase& c = GetParam();
+    std::filesystem::create_directory(PathOf("folder.ocb"));
+    const std::string file = PathOf(c.file);
+    const Outcome outcome = Run({"show", file});
+    EXPECT_EQ(outcome.status, 4);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "orva-card: " + file + ": " + c.text + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ShowFileErrors,
+    ::testing::Values(FileErrorCase{"Missing", "missing.ocb", "File not found."},
+                      FileErrorCase{"MissingFolder", "nowhere/card.ocb", "Invalid filename."},
+                      FileErrorCase{"Folder", "folder.ocb", "File access denied."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliTest, ANameWithControlBytesStaysOnOneLine) {
+    const Outcome outcome = Run({"show", "bad\nname\x1b[2J.ocb"});
+    EXPECT_EQ(outcome.status, 4);
+    ASSERT_EQ(Lines(outcome.err).size(), 1u) << outcome.err;
+    EXPECT_NE(outcome.err.find("bad\\x0Aname\\x1B[2J.ocb: "), std::string::npos) << outcome.err;
+}
+
+} // namespace
+} // namespace cli_test

@@ -1,0 +1,129 @@
+#include "cli_fixture.h"
+
+#include "port_name.h"
+
+namespace cli_test {
+namespace {
+
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* says; // what the one line on stderr must name
+};
+
+class BadUsage : public CliTest, public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(BadUsage, ExitsWithTwoAndOneLineNamingTheFault) {
+    const UsageCase& c = GetParam();
+    const Outcome outcome = Run(c.arguments);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.out, "");
+    const auto lines = Lines(outcome.err);
+    ASSERT_EQ(lines.size(), 1u) << outcome.err;
+    EXPECT_EQ(lines[0].rfind("orva-card: ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(c.says), std::string::npos) << lines[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, BadUsage,
+    ::testing::Values(
+        UsageCase{"NoCommand", {}, "a command is required"},
+        UsageCase{"OnlyAnOption", {"--json"}, "a command is required"},
+        UsageCase{"UnknownCommand", {"frob"}, "'frob' is not a command"},
+        UsageCase{"UnknownOption", {"show", "--bogus", "a.ocb"}, "--bogus"},
+        UsageCase{"OptionOfAnotherCommand", {"show", "--demo", "a.ocb"}, "--demo"},
+        UsageCase{"ShowWithoutFile", {"show"}, "FILE is required"},
+        UsageCase{"ShowWithTwoFiles", {"show", "a.ocb", "b.ocb"}, "b.ocb"},
+        UsageCase{"UnknownView", {"show", "--view", "oct", "a.ocb"}, "oct"},
+        UsageCase{"ViewWithoutValue", {"show", "a.ocb", "--view"}, "--view"},
+        UsageCase{"DiffWithOneFile", {"diff", "a.ocb"}, "NEW is required"},
+        UsageCase{"DiffWithThreeFiles", {"diff", "a.ocb", "b.ocb", "c.ocb"}, "c.ocb"},
+        UsageCase{"ReadWithAFile", {"read", "a.ocb"}, "a.ocb"},
+        UsageCase{"PortNotOffered", {"read", "--port", "3bc"}, "'3bc' is not LPT1 or LPT2"},
+        UsageCase{"PortStatusRegister", {"read", "--port", "0x379"}, "0x379"},
+        UsageCase{"PortThird", {"read", "--port", "lpt3"}, "lpt3"},
+        UsageCase{"PortEmpty", {"read", "--port", ""}, "is not LPT1 or LPT2"},
+        UsageCase{"PortWithoutValue", {"read", "--port"}, "--port"},
+        UsageCase{"RepeatZero", {"read", "--repeat", "0"}, "--repeat"},
+        UsageCase{"RepeatTooMany", {"read", "--repeat", "101"}, "101"},
+        UsageCase{"RepeatNegative", {"read", "--repeat", "-1"}, "--repeat"},
+        UsageCase{"RepeatNotANumber", {"read", "--repeat", "x"}, "x"},
+        UsageCase{"RepeatHuge", {"read", "--repeat", "99999999999999999999"}, "--repeat"},
+        UsageCase{"OutputWithoutName", {"read", "--output"}, "--output"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliTest, BadUsageReadsNoPortAndWritesNoFile) {
+    int opened = 0;
+    openPort = [&opened](std::uint16_t) -> std::unique_ptr<reader::PortIo> {
+        ++opened;
+        return nullptr;
+    };
+    const std::string output = PathOf("card.ocb");
+    EXPECT_EQ(Run({"read", "--repeat", "0", "--output", output}).status, 2);
+    EXPECT_EQ(opened, 0);
+    EXPECT_TRUE(Contents(output).empty());
+}
+
+TEST_F(CliTest, HelpListsEveryCommandOptionAndExitStatus) {
+    const Outcome outcome = Run({"--help"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+    for (const char* word : {"show", "read", "diff", "FILE", "OLD", "NEW", "--view", "--json",
+                             "--port", "--repeat", "--output", "--demo", "--version", "lpt2"}) {
+        EXPECT_NE(outcome.out.find(word), std::string::npos) << word;
+    }
+    for (int status = 0; status <= 4; ++status) {
+        EXPECT_NE(outcome.out.find("\n  " + std::to_string(status) + "  "), std::string::npos)
+            << status;
+    }
+}
+
+TEST_F(CliTest, HelpOfOneCommand) {
+    const Outcome outcome = Run({"read", "--help"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_NE(outcome.out.find("Usage: orva-card read"), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find("--repeat"), std::string::npos);
+}
+
+TEST_F(CliTest, VersionIsTheProjectVersion) {
+    const Outcome outcome = Run({"--version"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, "orva-card 1.8.0\n");
+}
+
+struct PortNameCase {
+    const char* name;
+    std::uint16_t base;
+};
+
+class PortNames : public ::testing::TestWithParam<PortNameCase> {};
+
+TEST_P(PortNames, StandForTheirPort) {
+    EXPECT_EQ(cli::PortBaseNamed(GetParam().name), GetParam().base);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryForm, PortNames,
+                         ::testing::Values(PortNameCase{"378", 0x378}, PortNameCase{"$378", 0x378},
+                                           PortNameCase{"0x378", 0x378},
+                                           PortNameCase{"0X378", 0x378},
+                                           PortNameCase{"lpt1", 0x378}, PortNameCase{"LPT1", 0x378},
+                                           PortNameCase{"278", 0x278}, PortNameCase{"$278", 0x278},
+                                           PortNameCase{"0x278", 0x278},
+                                           PortNameCase{"Lpt2", 0x278}),
+                         [](const auto& info) {
+                             std::string name;
+                             for (const char* c = info.param.name; *c != '\0'; ++c) {
+                                 name += *c == '$' ? std::string("Dollar") : std::string(1, *c);
+                             }
+                             return name;
+                         });
+
+TEST(PortNames, OthersStandForNoPort) {
+    for (const char* name : {"", "3bc", "0x3BC", "378 ", " 378", "$0378", "0x0378", "lpt", "lpt12",
+                             "888", "632", "x378", "$$378"}) {
+        EXPECT_EQ(cli::PortBaseNamed(name), std::nullopt) << name;
+    }
+}
+
+} // namespace
+} // namespace cli_test

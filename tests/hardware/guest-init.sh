@@ -1,0 +1,112 @@
+#!/bin/sh
+# The emulated PC's first process: loads the parallel-port drivers, runs each case as a user
+# would and prints what it saw as "@@ name key=value ..." lines for the host to check.
+export PATH=/bin
+mount -t proc proc /proc
+mount -t sysfs sysfs /sys
+mount -t devtmpfs devtmpfs /dev
+say() { echo "@@ $*"; }
+say booted uptime=$(cut -d' ' -f1 /proc/uptime)
+# A holder stuck in the kernel shows up in the log within seconds instead of two minutes.
+[ -w /proc/sys/kernel/hung_task_timeout_secs ] && echo 2 >/proc/sys/kernel/hung_task_timeout_secs
+
+# run_read USER PORT: one read as USER; sets status, ms, hex, credit and stderr (its first
+# line). A read that hangs is ended after 20 s, so that it fails its case, not the whole guest.
+run_read() {
+    start=$(orva-port-check clock)
+    if [ "$1" = root ]; then
+        timeout 20 read-port "$2" >/tmp/out 2>/tmp/err
+    else
+        timeout 20 su -s /bin/sh "$1" -c "read-port $2" >/tmp/out 2>/tmp/err
+    fi
+    status=$?
+    ms=$(($(orva-port-check clock) - start))
+    hex=$(sed -n 's/.*"hex": *"\([0-9A-Fa-f]*\)".*/\1/p' /tmp/out)
+    credit=$(sed -n 's/.*"credit_units": *\([0-9]*\).*/\1/p' /tmp/out)
+    stderr=$(head -n 1 /tmp/err | tr ' ' '_')
+}
+report() { say "$1" status=$status ms=$ms hex=${hex:-none} credit=${credit:-none} stderr=${stderr:-none} "$2"; }
+
+# Parport modules numbered against the grain: parport0 is 0x278, so picking a device by its
+# number instead of its base address would reach the wrong port.
+insmod /lib/modules/parport.ko
+insmod /lib/modules/parport_pc.ko io=0x278,0x378 irq=none,none
+insmod /lib/modules/ppdev.ko
+for p in /proc/sys/dev/parport/parport*; do
+    say numbering device=${p##*/} base=$(cut -f1 "$p/base-addr")
+done
+device_for() {
+    for p in /proc/sys/dev/parport/parport*; do
+        [ "$(cut -f1 "$p/base-addr")" = "$1" ] && echo "/dev/${p##*/}"
+    done
+}
+D378=$(device_for 888)
+D278=$(device_for 632)
+for d in $D378 $D278; do
+    chgrp lp "$d" && chmod 0660 "$d"
+done
+mark_both() { orva-port-check data "$D378" 55 && orva-port-check data "$D278" 55; }
+data_of() { orva-port-check data "$1"; }
+
+# 1, 2: a user in group lp through ppdev, on each port.
+mark_both
+run_read reader 378
+report lp-378 "data378=$(data_of "$D378") data278=$(data_of "$D278")"
+mark_both
+run_read reader 278
+report lp-278 "data378=$(data_of "$D378") data278=$(data_of "$D278")"
+
+# 4: a user outside group lp may not touch the port.
+mark_both
+run_read outsider 378
+report outsider-378 "data378=$(data_of "$D378") data278=$(data_of "$D278")"
+
+# 3: root without ppdev: direct I/O.
+mark_both
+rmmod ppdev
+say without-ppdev devices=$(ls /dev | grep -c '^parport')
+run_read root 378
+insmod /lib/modules/ppdev.ko
+for d in $D378 $D278; do chgrp lp "$d" && chmod 0660 "$d"; done
+report direct-378 "data378=$(data_of "$D378") data278=$(data_of "$D278")"
+
+# 5: another program holds the port; root could go around it with direct I/O, and must not.
+busy_case() { # NAME USER MODE
+    orva-port-check hold "$D378" "$3" 3 >/tmp/holder 2>&1 &
+    holder=$!
+    n=0
+    while ! grep -q held /tmp/holder && [ $n -lt 50 ]; do sleep 0.1; n=$((n + 1)); done
+    run_read "$2" 378
+    n=0
+    while kill -0 $holder 2>/dev/null && [ $n -lt 100 ]; do sleep 0.1; n=$((n + 1)); done
+    if kill -0 $holder 2>/dev/null; then
+        holder_status=stuck
+        echo "holder stuck in $(cat /proc/$holder/wchan):"
+        cat /proc/$holder/stack
+    else
+        wait $holder
+        holder_status=$?
+    fi
+    report "$1" "holder=$holder_status holder-data=$(sed -n 's/^data-after //p' /tmp/holder)"
+    run_read "$2" 378
+    report "$1-after" "data378=$(data_of "$D378")"
+}
+busy_case busy-shared-root root shared
+busy_case busy-exclusive-root root exclusive
+busy_case busy-shared-lp reader shared
+# With the driver's record of the holder masked, the claim itself is what waits: it must give
+# up in time and leave no claim queued for the holder's release to hand the port to.
+echo none >/tmp/idle
+mount --bind /tmp/idle "/proc/sys/dev/parport/${D378##*/}/devices/active"
+say masked active=$(cat "/proc/sys/dev/parport/${D378##*/}/devices/active")
+busy_case busy-claim-wait root shared
+umount "/proc/sys/dev/parport/${D378##*/}/devices/active"
+
+if dmesg | grep -E -q 'blocked for more than|hung_task|know how to wake|forgot to release'; then
+    dmesg | grep -E 'blocked for more than|hung_task|know how to wake|forgot to release|parport'
+    say kernel-log clean=no
+else
+    say kernel-log clean=yes
+fi
+say done uptime=$(cut -d' ' -f1 /proc/uptime)
+poweroff -f

@@ -1,0 +1,65 @@
+#!/bin/bash
+# The Makefile's targets a newcomer meets first: `make demo` without a desktop says so in one
+# line, and an install from source under a prefix comes out again without leftovers and
+# without taking anything that was there before.
+#
+# usage: check-make-targets.sh BUILD-DIR   (a configured and built tree)
+
+set -euo pipefail
+
+[ $# -eq 1 ] || { echo "usage: $0 BUILD-DIR" >&2; exit 2; }
+here=$(cd "$(dirname "$0")" && pwd)
+source_dir=$(cd "$here/../.." && pwd)
+build=$(cd "$1" && pwd)
+
+fail() {
+    echo "check-make-targets: FAILED: $*" >&2
+    exit 1
+}
+step() {
+    echo "check-make-targets: $*"
+}
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/orva-make-targets.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+step "make demo without a display"
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY make -C "$source_dir" --no-print-directory \
+    BUILD_DIR="$work/never-built" demo >"$work/demo.out" 2>"$work/demo.err" || status=$?
+[ "$status" -ne 0 ] || fail "make demo succeeded without a display"
+[ ! -s "$work/demo.out" ] || fail "make demo printed on stdout: $(cat "$work/demo.out")"
+[ "$(head -n 1 "$work/demo.err")" = \
+    "make demo needs a graphical session: DISPLAY and WAYLAND_DISPLAY are not set" ] ||
+    fail "make demo said: $(cat "$work/demo.err")"
+# make adds its own line naming the failed target; nothing from Qt or the build may appear.
+[ "$(grep -Evc '^make(\[[0-9]+\])?: \*\*\* ' "$work/demo.err")" -eq 1 ] || fail "make demo said more: $(cat "$work/demo.err")"
+[ ! -e "$work/never-built" ] || fail "make demo built the program before finding no display"
+
+step "install from source under a prefix, then uninstall"
+prefix="$work/prefix"
+# Things of others that were there before: a folder the install also uses, another program's
+# manual page, and an empty folder.
+mkdir -p "$prefix/share/man/man1" "$prefix/share/applications"
+echo "another program" >"$prefix/share/man/man1/other.1"
+find "$prefix" | LC_ALL=C sort >"$work/before"
+
+"$source_dir/scripts/source-install.sh" install "$build" "$prefix" >/dev/null
+(cd "$prefix" && find . -type f ! -path ./share/man/man1/other.1 | sed 's|^\./||' | LC_ALL=C sort) \
+    >"$work/installed"
+diff -u "$here/expected-files.txt" "$work/installed" ||
+    fail "the install under $prefix differs from tests/package/expected-files.txt (above)"
+[ -x "$prefix/bin/orva-reader" ] || fail "the installed orva-reader is not executable"
+
+# A second install over the first must not forget the folders the first one made.
+"$source_dir/scripts/source-install.sh" install "$build" "$prefix" >/dev/null
+"$source_dir/scripts/source-install.sh" uninstall "$build" "$prefix" >/dev/null
+find "$prefix" | LC_ALL=C sort >"$work/after"
+diff -u "$work/before" "$work/after" || fail "uninstall did not leave the prefix as it was (above)"
+[ "$(cat "$prefix/share/man/man1/other.1")" = "another program" ] || fail "uninstall changed other.1"
+
+status=0
+"$source_dir/scripts/source-install.sh" uninstall "$build" "$prefix" 2>"$work/again.err" || status=$?
+[ "$status" -ne 0 ] && grep -q 'nothing to uninstall' "$work/again.err" ||
+    fail "a second uninstall did not say that nothing is installed"
+step "passed"

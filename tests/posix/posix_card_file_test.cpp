@@ -1,0 +1,241 @@
+// Card files on a POSIX system: permissions, users, links and the kinds of file a name can be.
+#include "card/card_file.h"
+
+#include "support/card_samples.h"
+#include "support/temp_dir.h"
+#include "support/unprivileged.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+using test_support::ErrorTextOf;
+using test_support::ImageBytes;
+using test_support::ReadFile;
+using test_support::RunUnprivileged;
+using test_support::SampleBytes;
+using test_support::SampleReadImage;
+using test_support::TempDir;
+using test_support::WriteFile;
+
+class PosixCardFile : public ::testing::Test {
+protected:
+    TempDir dir;
+};
+
+TEST_F(PosixCardFile, NewFileGetsTheUsualPermissionsAndAnOldFileKeepsItsOwn) {
+    const mode_t mask = ::umask(022);
+    card::SaveCardFile(dir.file("new.ocb"), card::CardImage{});
+    WriteFile(dir.file("old.ocb"), "x");
+    ::chmod(dir.file("old.ocb").c_str(), 0640);
+    card::SaveCardFile(dir.file("old.ocb"), card::CardImage{});
+    ::umask(mask);
+
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.file("new.ocb").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    ASSERT_EQ(::stat(dir.file("old.ocb").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(PosixCardFile, SaveThroughASymbolicLinkWritesTheFileItPointsTo) {
+    WriteFile(dir.file("target.ocb"), "old");
+    ASSERT_EQ(::symlink("target.ocb", dir.file("link.ocb").c_str()), 0);
+    card::SaveCardFile(dir.file("link.ocb"), SampleReadImage(2));
+    struct stat st {};
+    ASSERT_EQ(::lstat(dir.file("link.ocb").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(ReadFile(dir.file("target.ocb")), ImageBytes(SampleReadImage(2)));
+}
+
+// link1 -> link2 -> ... -> linkN -> card.ocb
+std::string MakeLinkChain(const TempDir& dir, int links) {
+    for (int k = 1; k <= links; ++k) {
+        const std::string next = k == links ? "card.ocb" : "link" + std::to_string(k + 1);
+        ::symlink(next.c_str(), dir.file("link" + std::to_string(k)).c_str());
+    }
+    return dir.file("link1");
+}
+
+TEST_F(PosixCardFile, ASaveFollowsAsManyLinksAsTheKernelDoes) {
+    WriteFile(dir.file("card.ocb"), "old");
+    card::SaveCardFile(MakeLinkChain(dir, 40), SampleReadImage(3));
+    EXPECT_EQ(ReadFile(dir.file("card.ocb")), ImageBytes(SampleReadImage(3)));
+    card::CardImage image;
+    EXPECT_EQ(card::LoadCardFile(dir.file("link1"), image), 64u);
+}
+
+TEST_F(PosixCardFile, OneLinkMoreThanTheKernelFollowsIsAnInvalidName) {
+    WriteFile(dir.file("card.ocb"), "old");
+    const std::string name = MakeLinkChain(dir, 41);
+    card::CardImage image;
+    EXPECT_EQ(ErrorTextOf([&] { card::SaveCardFile(name, SampleReadImage(3)); }),
+              "Invalid filename");
+    EXPECT_EQ(ErrorTextOf([&] { card::LoadCardFile(name, image); }), "Invalid filename");
+    EXPECT_EQ(ReadFile(dir.file("card.ocb")), "old");
+}
+
+class LongName : public PosixCardFile, public ::testing::WithParamInterface<std::size_t> {};
+
+// The temporary file beside the target must not need a longer name than the target's own.
+TEST_P(LongName, AnyNameTheFolderAcceptsCanBeSavedAndLoaded) {
+    const std::string name = dir.file(std::string(GetParam() - 4, 'n') + ".ocb");
+    card::SaveCardFile(name, SampleReadImage(4));
+    card::SaveCardFile(name, SampleReadImage(5));
+    card::CardImage image;
+    card::LoadCardFile(name, image);
+    EXPECT_EQ(ImageBytes(image), ImageBytes(SampleReadImage(5)));
+    EXPECT_EQ(test_support::EntryCount(dir.path()), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, LongName, ::testing::Values(237, 255));
+
+// Names that are no regular file: opening them could wait for ever or do something.
+struct SpecialFile {
+    const char* name;
+    std::string (*make)(const TempDir& dir);
+};
+
+std::string Fifo(const TempDir& dir) {
+    ::mkfifo(dir.file("fifo").c_str(), 0666);
+    return dir.file("fifo");
+}
+std::string Socket(const TempDir& dir) {
+    const std::string path = dir.file("socket");
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    ::close(fd);
+    return path;
+}
+std::string NullDevice(const TempDir&) {
+    return "/dev/null";
+}
+std::string FullDevice(const TempDir&) {
+    return "/dev/full";
+}
+std::string LinkToFifo(const TempDir& dir) {
+    ::symlink(Fifo(dir).c_str(), dir.file("fifo-link").c_str());
+    return dir.file("fifo-link");
+}
+
+class SpecialFiles : public PosixCardFile, public ::testing::WithParamInterface<SpecialFile> {};
+
+TEST_P(SpecialFiles, AreRefusedAtOnceByLoadAndChangeNothing) {
+    const std::string name = GetParam().make(dir);
+    const std::string result = test_support::RunWithDeadline(2, [&] {
+        card::CardImage image = SampleReadImage(1);
+        const std::string error = ErrorTextOf([&] { card::LoadCardFile(name, image); });
+        return error + (ImageBytes(image) == ImageBytes(SampleReadImage(1)) ? "" : ", changed");
+    });
+    EXPECT_EQ(result, "File access denied");
+}
+
+TEST_P(SpecialFiles, AreRefusedAtOnceBySave) {
+    const std::string name = GetParam().make(dir);
+    const std::size_t entries = test_support::EntryCount(dir.path());
+    const std::string result = test_support::RunWithDeadline(
+        2, [&] { return ErrorTextOf([&] { card::SaveCardFile(name, SampleReadImage(1)); }); });
+    EXPECT_EQ(result, "File access denied");
+    EXPECT_EQ(test_support::EntryCount(dir.path()), entries);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SpecialFiles,
+                         ::testing::Values(SpecialFile{"Fifo", Fifo}, SpecialFile{"Socket", Socket},
+                                           SpecialFile{"NullDevice", NullDevice},
+                                           SpecialFile{"FullDevice", FullDevice},
+                                           SpecialFile{"LinkToFifo", LinkToFifo}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PosixCardFile, AReadOnlyFileLoadsLikeAnyOther) {
+    WriteFile(dir.file("card.ocb"), SampleBytes(64, 1));
+    ::chmod(dir.file("card.ocb").c_str(), 0444);
+    const std::string result = RunUnprivileged([&] {
+        card::CardImage image;
+        card::LoadCardFile(dir.file("card.ocb"), image);
+        return ImageBytes(image);
+    });
+    EXPECT_EQ(result, SampleBytes(64, 1));
+}
+
+TEST_F(PosixCardFile, SaveOverAReadOnlyFileIsRefusedAndTheFileKept) {
+    WriteFile(dir.file("card.ocb"), SampleBytes(64, 3));
+    ::chmod(dir.file("card.ocb").c_str(), 0444);
+    const std::string result = RunUnprivileged([&] {
+        return ErrorTextOf([&] { card::SaveCardFile(dir.file("card.ocb"), SampleReadImage(1)); });
+    });
+    EXPECT_EQ(result, "File access denied");
+    EXPECT_EQ(ReadFile(dir.file("card.ocb")), SampleBytes(64, 3));
+    EXPECT_EQ(test_support::EntryCount(dir.path()), 1u);
+}
+
+TEST_F(PosixCardFile, SaveOfANewFileIntoAnUnwritableFolderIsRefused) {
+    ::mkdir(dir.file("locked").c_str(), 0555);
+    const std::string result = RunUnprivileged([&] {
+        return ErrorTextOf(
+            [&] { card::SaveCardFile(dir.file("locked/card.ocb"), SampleReadImage(1)); });
+    });
+    EXPECT_EQ(result, "File access denied");
+    EXPECT_EQ(test_support::EntryCount(dir.file("locked")), 0u);
+}
+
+class FolderOfAnotherUser : public PosixCardFile, public ::testing::WithParamInterface<mode_t> {};
+
+// A file the user may write, in a folder where no new file of theirs may replace it: a closed
+// folder, or a sticky one where the file belongs to someone else.
+TEST_P(FolderOfAnotherUser, AWritableFileIsSavedInPlace) {
+    const std::string folder = dir.file("shared");
+    ::mkdir(folder.c_str(), 0700);
+    WriteFile(folder + "/card.ocb", SampleBytes(100, 3));
+    ::chmod((folder + "/card.ocb").c_str(), 0666);
+    ::chmod(folder.c_str(), GetParam());
+    const std::string result = RunUnprivileged([&] {
+        return ErrorTextOf([&] { card::SaveCardFile(folder + "/card.ocb", SampleReadImage(6)); });
+    });
+    EXPECT_EQ(result, "no error");
+    EXPECT_EQ(ReadFile(folder + "/card.ocb"), ImageBytes(SampleReadImage(6)));
+    EXPECT_EQ(test_support::EntryCount(folder), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, FolderOfAnotherUser, ::testing::Values(0555, 01777),
+                         [](const auto& info) {
+                             return info.param == 0555 ? std::string("Closed")
+                                                       : std::string("Sticky");
+                         });
+
+TEST_F(PosixCardFile, LoadOfAnUnreadableFileIsRefused) {
+    WriteFile(dir.file("card.ocb"), SampleBytes(64, 3));
+    ::chmod(dir.file("card.ocb").c_str(), 0200);
+    const std::string result = RunUnprivileged([&] {
+        card::CardImage image;
+        return ErrorTextOf([&] { card::LoadCardFile(dir.file("card.ocb"), image); });
+    });
+    EXPECT_EQ(result, "File access denied");
+}
+
+TEST_F(PosixCardFile, NoFileHandleLeftIsTooManyOpenFiles) {
+#ifdef ORVA_SANITIZE
+    GTEST_SKIP() << "the sanitizers' own checks need free file descriptors";
+#endif
+    WriteFile(dir.file("card.ocb"), SampleBytes(64, 3));
+    const std::string result = RunUnprivileged([&] {
+        struct rlimit none {
+            0, 0
+        };
+        ::setrlimit(RLIMIT_NOFILE, &none);
+        card::CardImage image;
+        return ErrorTextOf([&] { card::LoadCardFile(dir.file("card.ocb"), image); }) + " / " +
+               ErrorTextOf([&] { card::SaveCardFile(dir.file("new.ocb"), image); });
+    });
+    EXPECT_EQ(result, "Too many open files / Too many open files");
+}
+
+} // namespace
