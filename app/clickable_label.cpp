@@ -50,8 +50,6 @@ QAccessibleInterface* CreateInterface(const QString& className, QObject* object)
 } // namespace
 
 ClickableLabel::ClickableLabel(QWidget* parent) : QLabel(parent) {
-    // Reached with Tab, so that a click of the mouse leaves the focus where it was.
-    setFocusPolicy(Qt::TabFocus);
     static const bool installed = [] {
         QAccessible::installFactory(CreateInterface);
         return true;

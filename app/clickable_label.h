@@ -3,7 +3,8 @@
 #include <QAccessible>
 #include <QLabel>
 
-// A label or picture that acts on a click, and on Return, Enter or Space once it has the focus.
+// A label or picture that acts on a click, and on Return, Enter or Space when it takes the focus
+// (its focus policy, none by default: Qt 6 lays out the text of a focusable label differently).
 // Assistive technology sees it in the given role, with one action that does what a click does.
 class ClickableLabel : public QLabel {
     Q_OBJECT

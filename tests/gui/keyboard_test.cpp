@@ -43,12 +43,18 @@ protected:
     }
 };
 
-// The focus starts on the tabs; the help line and the logo come after the window's own stops.
-TEST_F(Keys, TabGoesRoundTheProgramTabInItsOrderThenTheHelpLineAndTheLogo) {
+// The focus starts on the tabs; the logo comes after the window's own stops.
+TEST_F(Keys, TabGoesRoundTheProgramTabInItsOrderThenTheLogo) {
     QWidget* tabs = form().PageControl1->tabBar();
-    const QList<QWidget*> order{
-        tabs,           form().BitBtn1, form().ComboBox1, form().StringGrid1, form().BitBtn2,
-        form().BitBtn3, form().BitBtn4, form().Label4,    form().Image3,      tabs};
+    const QList<QWidget*> order{tabs,
+                                form().BitBtn1,
+                                form().ComboBox1,
+                                form().StringGrid1,
+                                form().BitBtn2,
+                                form().BitBtn3,
+                                form().BitBtn4,
+                                form().Image3,
+                                tabs};
     EXPECT_EQ(QApplication::focusWidget(), tabs);
     tabs->setFocus();
     for (int k = 1; k < order.size(); ++k) {
@@ -94,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MenuKeyCase{"MenuOnSelector", "ComboBox1", Qt::Key_Menu, Qt::NoModifier},
                       MenuKeyCase{"ShiftF10OnSelector", "ComboBox1", Qt::Key_F10,
                                   Qt::ShiftModifier},
-                      MenuKeyCase{"MenuOnHelpLine", "Label4", Qt::Key_Menu, Qt::NoModifier},
+                      MenuKeyCase{"MenuOnBinary", "BitBtn2", Qt::Key_Menu, Qt::NoModifier},
                       MenuKeyCase{"ShiftF10OnLogo", "Image3", Qt::Key_F10, Qt::ShiftModifier}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -173,9 +179,9 @@ struct LabelKeyCase {
     Qt::Key key;
 };
 
-class ClickableLabelKeys : public Keys, public ::testing::WithParamInterface<LabelKeyCase> {};
+class LogoKeys : public Keys, public ::testing::WithParamInterface<LabelKeyCase> {};
 
-TEST_P(ClickableLabelKeys, TheFocusedLogoOpensTheMakerAddress) {
+TEST_P(LogoKeys, OpenTheMakerAddressWhenTheLogoHasTheFocus) {
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
     form().Image3->setFocus();
@@ -185,15 +191,7 @@ TEST_P(ClickableLabelKeys, TheFocusedLogoOpensTheMakerAddress) {
     EXPECT_EQ(catcher.urls[0], QUrl(QString::fromLatin1(MakerWebAddress)));
 }
 
-TEST_P(ClickableLabelKeys, TheFocusedHelpLineStopsAndStarts) {
-    form().Label4->setFocus();
-    QTest::keyClick(form().Label4, GetParam().key);
-    EXPECT_FALSE(form().Timer1->isActive());
-    QTest::keyClick(form().Label4, GetParam().key);
-    EXPECT_TRUE(form().Timer1->isActive());
-}
-
-INSTANTIATE_TEST_SUITE_P(Keys, ClickableLabelKeys,
+INSTANTIATE_TEST_SUITE_P(Keys, LogoKeys,
                          ::testing::Values(LabelKeyCase{"Return", Qt::Key_Return},
                                            LabelKeyCase{"Enter", Qt::Key_Enter},
                                            LabelKeyCase{"Space", Qt::Key_Space}),
@@ -225,14 +223,33 @@ TEST_F(Keys, TheCurrentCellIsOutlinedOnlyWhileTheGridHasTheFocus) {
     EXPECT_EQ(grid->grab().toImage(), unfocused);
 }
 
-TEST_F(Keys, TheFocusedHelpLineAndLogoAreOutlined) {
+TEST_F(Keys, TheFocusedLogoIsOutlined) {
+    form().BitBtn1->setFocus();
+    const QImage unfocused = form().Image3->grab().toImage();
+    form().Image3->setFocus();
+    EXPECT_FALSE(ChangedArea(unfocused, form().Image3->grab().toImage()).isEmpty());
+}
+
+// Qt 6 lays out the text of a focusable label otherwise, a pixel higher: neither the help line
+// nor the logo may look other than the plain labels they were.
+TEST_F(Keys, TheHelpLineAndTheLogoAreDrawnAsPlainLabels) {
     form().Timer1->stop();
+    form().Timer1Timer(); // a text set after start-up, as the ticker sets it
     for (QLabel* label :
          {static_cast<QLabel*>(form().Label4), static_cast<QLabel*>(form().Image3)}) {
-        form().BitBtn1->setFocus();
-        const QImage unfocused = label->grab().toImage();
-        label->setFocus();
-        EXPECT_FALSE(ChangedArea(unfocused, label->grab().toImage()).isEmpty())
+        QLabel plain(label->parentWidget());
+        plain.setGeometry(label->geometry());
+        plain.setFont(label->font());
+        plain.setPalette(label->palette());
+        plain.setAutoFillBackground(label->autoFillBackground());
+        plain.setWordWrap(label->wordWrap());
+        if (label->pixmap(Qt::ReturnByValue).isNull()) {
+            plain.setText(label->text());
+        } else {
+            plain.setPixmap(label->pixmap(Qt::ReturnByValue));
+        }
+        plain.show();
+        EXPECT_EQ(plain.grab().toImage(), label->grab().toImage())
             << label->objectName().toStdString();
     }
 }
