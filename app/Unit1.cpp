@@ -150,7 +150,12 @@ void TForm1::connectHandlers() {
     connect(StringGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         PopupMenu1->popup(StringGrid1->viewport()->mapToGlobal(at));
     });
-    Keyboard::OnContextMenuKeys(TabSheet1, [this] { popupGridMenuAtCurrentCell(); });
+    // The focus starts on the tabs, which belong to the Program tab as much as its page does.
+    Keyboard::OnContextMenuKeys(PageControl1, [this] {
+        if (PageControl1->currentWidget() == TabSheet1) {
+            popupGridMenuAtCurrentCell();
+        }
+    });
     StringGrid1->viewport()->setMouseTracking(true);
     StringGrid1->viewport()->installEventFilter(this);
 }

@@ -93,15 +93,17 @@ TEST_P(ContextMenuKeys, OpenTheGridMenuAtTheCurrentCellWhateverHasTheFocus) {
 
 INSTANTIATE_TEST_SUITE_P(
     Focus, ContextMenuKeys,
-    ::testing::Values(MenuKeyCase{"MenuOnGrid", "StringGrid1", Qt::Key_Menu, Qt::NoModifier},
-                      MenuKeyCase{"ShiftF10OnGrid", "StringGrid1", Qt::Key_F10, Qt::ShiftModifier},
-                      MenuKeyCase{"MenuOnReadCard", "BitBtn1", Qt::Key_Menu, Qt::NoModifier},
-                      MenuKeyCase{"ShiftF10OnHex", "BitBtn4", Qt::Key_F10, Qt::ShiftModifier},
-                      MenuKeyCase{"MenuOnSelector", "ComboBox1", Qt::Key_Menu, Qt::NoModifier},
-                      MenuKeyCase{"ShiftF10OnSelector", "ComboBox1", Qt::Key_F10,
-                                  Qt::ShiftModifier},
-                      MenuKeyCase{"MenuOnBinary", "BitBtn2", Qt::Key_Menu, Qt::NoModifier},
-                      MenuKeyCase{"ShiftF10OnLogo", "Image3", Qt::Key_F10, Qt::ShiftModifier}),
+    ::testing::Values(
+        MenuKeyCase{"MenuOnGrid", "StringGrid1", Qt::Key_Menu, Qt::NoModifier},
+        MenuKeyCase{"ShiftF10OnGrid", "StringGrid1", Qt::Key_F10, Qt::ShiftModifier},
+        MenuKeyCase{"MenuOnReadCard", "BitBtn1", Qt::Key_Menu, Qt::NoModifier},
+        MenuKeyCase{"ShiftF10OnHex", "BitBtn4", Qt::Key_F10, Qt::ShiftModifier},
+        MenuKeyCase{"MenuOnSelector", "ComboBox1", Qt::Key_Menu, Qt::NoModifier},
+        MenuKeyCase{"ShiftF10OnSelector", "ComboBox1", Qt::Key_F10, Qt::ShiftModifier},
+        MenuKeyCase{"MenuOnBinary", "BitBtn2", Qt::Key_Menu, Qt::NoModifier},
+        MenuKeyCase{"MenuOnTabs", "qt_tabwidget_tabbar", Qt::Key_Menu, Qt::NoModifier},
+        MenuKeyCase{"ShiftF10OnTabs", "qt_tabwidget_tabbar", Qt::Key_F10, Qt::ShiftModifier},
+        MenuKeyCase{"ShiftF10OnLogo", "Image3", Qt::Key_F10, Qt::ShiftModifier}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Keys, TheMenuKeyOpensTheMenuAtTheFirstDataCellBeforeAnyCellIsCurrent) {
