@@ -1,6 +1,7 @@
 # Everything installs what it needs first, so a fresh Debian machine needs nothing else.
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
+QT5_DIR ?= build-qt5
 HARDWARE_DIR ?= build-hardware
 PACKAGE_DIR ?= build-package
 PACKAGE_TEST_DIR ?= build-package-test
@@ -9,8 +10,8 @@ WINDOWS32_DIR ?= build-windows-i686
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps deps-package build run demo test test-sanitize test-hardware test-windows \
-	bench pictures format clean package test-package install uninstall
+.PHONY: all deps deps-package build run demo test test-sanitize test-qt5 test-windows \
+	test-hardware bench pictures format clean package test-package install uninstall
 
 all: build
 
@@ -27,13 +28,16 @@ build: deps
 run: build
 	./$(BUILD_DIR)/bin/orva-reader
 
-# Checked before building, so that a terminal without a desktop gets one clear line.
+# Checked before building, so that a terminal without a desktop gets one clear line. Builds
+# only the program it runs, not the tests and benchmarks.
 demo:
 	@if [ -z "$${DISPLAY:-}" ] && [ -z "$${WAYLAND_DISPLAY:-}" ]; then \
 	    echo "make demo needs a graphical session: DISPLAY and WAYLAND_DISPLAY are not set" >&2; \
 	    exit 1; \
 	fi
-	@$(MAKE) --no-print-directory build
+	@$(MAKE) --no-print-directory deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD_DIR) -j$(JOBS) --target orva-reader-demo
 	./$(BUILD_DIR)/bin/orva-reader-demo
 
 test: build
@@ -43,6 +47,13 @@ test-sanitize: deps
 	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVA_SANITIZE=ON
 	cmake --build $(SANITIZE_DIR) -j$(JOBS)
 	cd $(SANITIZE_DIR) && ctest --output-on-failure -j$(JOBS)
+
+# The whole program and suite against Qt 5.15, beside the Qt 6 build.
+test-qt5:
+	@./scripts/install-deps.sh qt5
+	cmake -S . -B $(QT5_DIR) -DCMAKE_BUILD_TYPE=Release -DORVA_QT_MAJOR=5
+	cmake --build $(QT5_DIR) -j$(JOBS)
+	cd $(QT5_DIR) && ctest --output-on-failure -j$(JOBS)
 
 # The core, orva-card and their tests as 64-bit Windows programs, run under Wine; then the same
 # for 32-bit Windows, which these machines cannot run, as a build check.
@@ -95,7 +106,5 @@ format: deps
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(PACKAGE_DIR) $(PACKAGE_TEST_DIR) $(WINDOWS_DIR) \
-		$(WINDOWS32_DIR)
-
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(HARDWARE_DIR) $(PACKAGE_DIR) $(PACKAGE_TEST_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(QT5_DIR) $(WINDOWS_DIR) $(WINDOWS32_DIR) \
+	    $(HARDWARE_DIR) $(PACKAGE_DIR) $(PACKAGE_TEST_DIR)

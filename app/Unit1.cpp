@@ -1,8 +1,10 @@
 #include "Unit1.h"
 
+#include "accessible_texts.h"
 #include "error_report.h"
 #include "file_dialogs.h"
 #include "flash_help.h"
+#include "keyboard.h"
 #include "look.h"
 
 #include "card/card_file.h"
@@ -54,6 +56,7 @@ TForm1::TForm1(reader::PortOpener openPort, QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     StringGrid::Configure(StringGrid1);
     applyLook();
+    describeForAssistiveTechnology();
     Label1->adjustSize();
     Label3->adjustSize();
     Label3->raise();
@@ -96,6 +99,25 @@ void TForm1::applyLook() {
     Look::SetTextColour(BitBtn1, navy);
 }
 
+void TForm1::describeForAssistiveTechnology() {
+    using namespace AccessibleTexts;
+    Image1->setAccessibleName(QString::fromLatin1(BannerName));
+    Image1->setAccessibleDescription(QString::fromLatin1(BannerDescription));
+    Image3->setAccessibleName(QString::fromLatin1(LogoName) + QString::fromLatin1(MakerWebAddress));
+    Image3->setAccessibleDescription(QString::fromLatin1(LogoDescription));
+    Image3->setAccessibleRoleAndAction(QAccessible::Link,
+                                       QAccessibleActionInterface::pressAction());
+    Image2->setAccessibleName(QString::fromLatin1(WiringName));
+    Image2->setAccessibleDescription(QString::fromLatin1(WiringDescription));
+    Label6->setAccessibleDescription(QString::fromLatin1(DelayCountDescription));
+    // A fixed name, so that the scrolling is not read out at every step; the description holds
+    // the whole text.
+    Label4->setAccessibleName(QString::fromLatin1(HelpLineName));
+    Label4->setAccessibleDescription(QString::fromStdString(FlashHelp::HelpText));
+    Label4->setAccessibleRoleAndAction(QAccessible::StaticText,
+                                       QAccessibleActionInterface::toggleAction());
+}
+
 void TForm1::connectHandlers() {
     const auto on = [this](void (TForm1::*handler)()) {
         return [this, handler] { handle(handler); };
@@ -111,6 +133,11 @@ void TForm1::connectHandlers() {
     connect(Load1, &QAction::triggered, this, on(&TForm1::Load1Click));
     connect(Save1, &QAction::triggered, this, on(&TForm1::Save1Click));
     connect(Timer1, &QTimer::timeout, this, on(&TForm1::Timer1Timer));
+    connect(Label4, &ClickableLabel::clicked, this, on(&TForm1::Label4Click));
+    connect(Image3, &ClickableLabel::clicked, this, on(&TForm1::Image3Click));
+    for (QPushButton* button : {BitBtn1, BitBtn2, BitBtn3, BitBtn4}) {
+        Keyboard::PressOnReturn(button);
+    }
 
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
         if (PageControl1->widget(index) == TabSheet2 &&
@@ -123,10 +150,23 @@ void TForm1::connectHandlers() {
     connect(StringGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         PopupMenu1->popup(StringGrid1->viewport()->mapToGlobal(at));
     });
+    // The focus starts on the tabs, which belong to the Program tab as much as its page does.
+    Keyboard::OnContextMenuKeys(PageControl1, [this] {
+        if (PageControl1->currentWidget() == TabSheet1) {
+            popupGridMenuAtCurrentCell();
+        }
+    });
     StringGrid1->viewport()->setMouseTracking(true);
     StringGrid1->viewport()->installEventFilter(this);
-    Label4->installEventFilter(this);
-    Image3->installEventFilter(this);
+}
+
+void TForm1::popupGridMenuAtCurrentCell() {
+    QTableWidgetItem* current = StringGrid1->currentItem();
+    if (current == nullptr) {
+        current = StringGrid1->item(1, 1);
+    }
+    const QRect cell = StringGrid1->visualItemRect(current);
+    PopupMenu1->popup(StringGrid1->viewport()->mapToGlobal(cell.center()));
 }
 
 void TForm1::handle(void (TForm1::*handler)()) {
@@ -173,23 +213,6 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         return false;
-    }
-    // A click is a left press and a left release on the same picture or label.
-    const bool press = event->type() == QEvent::MouseButtonPress;
-    const bool release = event->type() == QEvent::MouseButtonRelease;
-    if ((watched == Label4 || watched == Image3) && (press || release) &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        if (press) {
-            pressed_ = watched;
-        } else {
-            const QPoint at = static_cast<QMouseEvent*>(event)->pos();
-            const bool clicked =
-                pressed_ == watched && static_cast<QWidget*>(watched)->rect().contains(at);
-            pressed_ = nullptr;
-            if (clicked) {
-                handle(watched == Label4 ? &TForm1::Label4Click : &TForm1::Image3Click);
-            }
-        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -58,14 +58,15 @@ protected:
 
 private:
     void applyLook();
+    void describeForAssistiveTechnology();
     void connectHandlers();
+    void popupGridMenuAtCurrentCell();
     void handle(void (TForm1::*handler)());
     bool askLoadConfirmation();
 
     reader::PortOpener openPort_;
     reader::BusyTiming timing_;
     bool activated_ = false;
-    QObject* pressed_ = nullptr;
     QString lastOpened_;
     QString lastSaved_;
 };

@@ -1,6 +1,8 @@
 #include "file_dialogs.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 
 namespace FileDialogs {
 
@@ -25,8 +27,29 @@ QStringList NameFilters(const QString& filterText) {
 
 namespace {
 
-QFileDialog* CreateDialog(QWidget* parent, const char* filter) {
-    auto* dialog = new QFileDialog(parent);
+// Qt 5 adds the default suffix only to a name with no dot anywhere in its path, so a name typed
+// inside a folder such as "cards.2026" stayed bare. The suffix goes into the typed name before
+// the dialog looks for a file to replace, so that its question is about the file to be written.
+class SaveDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override {
+        const QStringList chosen = selectedFiles();
+        auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        // Quotes separate several names; a save takes one.
+        if (!defaultSuffix().isEmpty() && !chosen.isEmpty() && edit != nullptr &&
+            !edit->text().contains(QLatin1Char('"'))) {
+            const QFileInfo file(chosen.constFirst());
+            if (!file.isDir() && !file.fileName().contains(QLatin1Char('.'))) {
+                edit->setText(edit->text() + QLatin1Char('.') + defaultSuffix());
+            }
+        }
+        QFileDialog::accept();
+    }
+};
+
+QFileDialog* Prepare(QFileDialog* dialog, const char* filter) {
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilters(NameFilters(QString::fromLatin1(filter)));
@@ -37,13 +60,13 @@ QFileDialog* CreateDialog(QWidget* parent, const char* filter) {
 } // namespace
 
 QFileDialog* CreateOpenDialog(QWidget* parent) {
-    QFileDialog* dialog = CreateDialog(parent, OpenFilter);
+    QFileDialog* dialog = Prepare(new QFileDialog(parent), OpenFilter);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     return dialog;
 }
 
 QFileDialog* CreateSaveDialog(QWidget* parent) {
-    QFileDialog* dialog = CreateDialog(parent, SaveFilter);
+    QFileDialog* dialog = Prepare(new SaveDialog(parent), SaveFilter);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setDefaultSuffix(QStringLiteral("ocb"));
     return dialog;

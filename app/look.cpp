@@ -1,6 +1,8 @@
 #include "look.h"
 
+#include <QPainter>
 #include <QPalette>
+#include <QPen>
 #include <QWidget>
 
 namespace Look {
@@ -37,6 +39,16 @@ void SetColours(QWidget* widget, const QColor& text, const QColor& background) {
     palette.setColor(QPalette::Window, background);
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
+}
+
+void DrawFocusOutline(QPainter& painter, const QRect& area, const QColor& colour) {
+    painter.save();
+    QPen pen(colour, 0);
+    pen.setDashPattern({1, 1});
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(area.adjusted(0, 0, -1, -1));
+    painter.restore();
 }
 
 } // namespace Look

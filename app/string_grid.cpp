@@ -1,5 +1,7 @@
 #include "string_grid.h"
 
+#include "look.h"
+
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -41,8 +43,33 @@ public:
         painter->drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
                           index.data(Qt::DisplayRole).toString());
         painter->restore();
+        if (option.state & QStyle::State_HasFocus) {
+            Look::DrawFocusOutline(*painter, option.rect.adjusted(0, 0, -LineWidth, -LineWidth),
+                                   selected ? palette.color(QPalette::HighlightedText)
+                                            : palette.color(QPalette::WindowText));
+        }
     }
 };
+
+// The hidden header sections carry the texts of the fixed cells, without their padding, so that
+// assistive technology names a cell by its row and column as the grid shows them.
+void MirrorFixedCellsIntoHeaders(QTableWidget* grid) {
+    for (int column = 0; column < ColumnCount; ++column) {
+        grid->setHorizontalHeaderItem(column, new QTableWidgetItem);
+    }
+    for (int row = 0; row < RowCount; ++row) {
+        grid->setVerticalHeaderItem(row, new QTableWidgetItem);
+    }
+    QObject::connect(grid, &QTableWidget::itemChanged, grid, [grid](QTableWidgetItem* item) {
+        const QString text = item->text().trimmed();
+        if (item->row() == 0) {
+            grid->horizontalHeaderItem(item->column())->setText(text);
+        }
+        if (item->column() == 0) {
+            grid->verticalHeaderItem(item->row())->setText(text);
+        }
+    });
+}
 
 } // namespace
 
@@ -89,6 +116,7 @@ void Configure(QTableWidget* grid) {
             grid->setItem(row, column, item);
         }
     }
+    MirrorFixedCellsIntoHeaders(grid);
 }
 
 Cell& Cell::operator=(const QString& text) {

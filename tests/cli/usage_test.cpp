@@ -109,7 +109,14 @@ INSTANTIATE_TEST_SUITE_P(EveryForm, PortNames,
                                            PortNameCase{"lpt1", 0x378}, PortNameCase{"LPT1", 0x378},
                                            PortNameCase{"278", 0x278}, PortNameCase{"$278", 0x278},
                                            PortNameCase{"0x278", 0x278},
-                                           PortNameCase{"Lpt2", 0x278}));
+                                           PortNameCase{"Lpt2", 0x278}),
+                         [](const auto& info) {
+                             std::string name;
+                             for (const char* c = info.param.name; *c != '\0'; ++c) {
+                                 name += *c == '$' ? std::string("Dollar") : std::string(1, *c);
+                             }
+                             return name;
+                         });
 
 TEST(PortNames, OthersStandForNoPort) {
     for (const char* name : {"", "3bc", "0x3BC", "378 ", " 378", "$0378", "0x0378", "lpt", "lpt12",

@@ -37,7 +37,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ByteTexts{0x00, "00", "00000000"}, ByteTexts{0xFF, "FF", "11111111"},
                       ByteTexts{0x5C, "5C", "01011100"}, ByteTexts{0xA5, "A5", "10100101"},
                       ByteTexts{0x0F, "0F", "00001111"}, ByteTexts{0x80, "80", "10000000"},
-                      ByteTexts{0x01, "01", "00000001"}, ByteTexts{0x9E, "9E", "10011110"}));
+                      ByteTexts{0x01, "01", "00000001"}, ByteTexts{0x9E, "9E", "10011110"}),
+    [](const auto& info) { return std::string("Byte") + info.param.hex; });
 
 TEST(CardImage, StartsAllZeroWithEmptyTexts) {
     const card::CardImage image;

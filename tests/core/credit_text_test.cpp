@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <locale>
+#include <string>
 
 namespace {
 
@@ -25,7 +26,11 @@ INSTANTIATE_TEST_SUITE_P(
                       CreditTextCase{55, ".", "1.1"}, CreditTextCase{668, ".", "13.36"},
                       CreditTextCase{1000, ".", "20"}, CreditTextCase{4681, ".", "93.62"},
                       CreditTextCase{37448, ".", "748.96"}, CreditTextCase{668, ",", "13,36"},
-                      CreditTextCase{16, ",", "0,32"}, CreditTextCase{1000, ",", "20"}));
+                      CreditTextCase{16, ",", "0,32"}, CreditTextCase{1000, ",", "20"}),
+    [](const auto& info) {
+        const bool comma = std::string(info.param.separator) == ",";
+        return std::to_string(info.param.units) + (comma ? "UnitsWithComma" : "Units");
+    });
 
 TEST(CreditText, EveryReachableValueIsExactToTheHundredth) {
     for (std::int32_t units = 0; units <= 37448; ++units) {

@@ -64,6 +64,19 @@ TEST_F(FileCommands, ANameWithoutExtensionIsSavedAsOcb) {
     EXPECT_FALSE(test_support::Exists(dir.file("cards.2026/plain")));
 }
 
+TEST_F(FileCommands, ANameWithoutExtensionInADottedFolderAsksBeforeReplacingItsOcbFile) {
+    ASSERT_EQ(::mkdir(dir.file("cards.2026").c_str(), 0777), 0);
+    WriteFile(dir.file("cards.2026/card.ocb"), "old");
+    ModalDriver keep;
+    keep.then(ChooseFile(path("cards.2026/card")))
+        .then(PressKey(Qt::Key_Escape))
+        .then(CancelDialog());
+    keep.run([&] { form().Save1->trigger(); });
+    EXPECT_TRUE(keep.allAnswered());
+    EXPECT_EQ(ReadFile(dir.file("cards.2026/card.ocb")), "old");
+    EXPECT_EQ(test_support::EntryCount(dir.file("cards.2026")), 1u);
+}
+
 TEST_F(FileCommands, SavingOverAnExistingFileAsksFirst) {
     WriteFile(dir.file("card.ocb"), "old");
     ModalDriver keep;

@@ -47,9 +47,8 @@ void ModalDriver::poll() {
     idlePolls_ = 0;
     answered_ = modal;
     if (auto* dialog = qobject_cast<QDialog*>(modal)) {
-        QObject::connect(
-            dialog, &QDialog::finished, dialog, [this] { answered_ = nullptr; },
-            Qt::UniqueConnection);
+        QObject::connect(dialog, &QDialog::finished, &connections_,
+                         [this] { answered_ = nullptr; });
     }
     if (steps_.empty()) {
         ADD_FAILURE() << "unexpected modal window: " << modal->windowTitle().toStdString();

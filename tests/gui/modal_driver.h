@@ -25,6 +25,9 @@ private:
 
     std::deque<Step> steps_;
     QPointer<QWidget> answered_;
+    // Owns the connections to the windows answered, which outlive the driver (the program keeps
+    // its file dialogs), so that none of them reaches a driver that is gone.
+    QObject connections_;
     int idlePolls_ = 0;
 };
 

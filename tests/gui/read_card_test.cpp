@@ -7,6 +7,7 @@
 
 #include <QLocale>
 #include <QMessageBox>
+#include <string>
 
 namespace {
 
@@ -152,6 +153,7 @@ TEST_P(PortFailingPartWayForm, ReportsTheErrorAndLeavesImageCreditAndGridAsTheyW
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, PortFailingPartWayForm,
-                         ::testing::Values(1, 200, test_support::ReadCycleOperations));
+                         ::testing::Values(1, 200, test_support::ReadCycleOperations),
+                         [](const auto& info) { return "Operation" + std::to_string(info.param); });
 
 } // namespace

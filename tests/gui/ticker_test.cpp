@@ -29,7 +29,11 @@ INSTANTIATE_TEST_SUITE_P(Positions, TickerStep,
                                            TickCase{2, "evi Klik na [Read Ca", 3},
                                            TickCase{138, " podataka iz kartice", 139},
                                            TickCase{139, "podataka iz kartice", 140},
-                                           TickCase{156, "ce", 157}, TickCase{157, "e", 1}));
+                                           TickCase{156, "ce", 157}, TickCase{157, "e", 1}),
+                         [](const auto& info) {
+                             const std::int32_t pos = info.param.pos;
+                             return (pos < 0 ? "Minus" : "") + std::to_string(pos < 0 ? -pos : pos);
+                         });
 
 TEST(Ticker, HelpTextAndPrefixAreWhatTheLabelScrolls) {
     EXPECT_EQ(HelpText.size(), 157u);

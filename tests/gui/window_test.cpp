@@ -111,17 +111,6 @@ INSTANTIATE_TEST_SUITE_P(Labels, ComponentColours,
                                            Colours{"Label6", Qt::white, QColor(0, 0, 128)}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(FormTest, TabMovesTheFocusInTheProgramOrder) {
-    const QList<QWidget*> order{form().BitBtn1, form().ComboBox1, form().StringGrid1,
-                                form().BitBtn2, form().BitBtn3,   form().BitBtn4};
-    form().BitBtn1->setFocus();
-    for (int k = 1; k < order.size(); ++k) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        EXPECT_EQ(QApplication::focusWidget(), order[k])
-            << "after " << order[k - 1]->objectName().toStdString();
-    }
-}
-
 TEST_F(FormTest, ActivationSetsTheStartValuesAndHeaders) {
     EXPECT_EQ(TickerPos, 0);
     EXPECT_EQ(DelayCount, 20000);

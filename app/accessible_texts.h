@@ -1,0 +1,15 @@
+#pragma once
+
+// What assistive technology says about the components whose look alone tells what they are.
+namespace AccessibleTexts {
+
+extern const char BannerName[];
+extern const char BannerDescription[];
+extern const char LogoName[]; // followed by the maker web address
+extern const char LogoDescription[];
+extern const char WiringName[];
+extern const char WiringDescription[];
+extern const char DelayCountDescription[];
+extern const char HelpLineName[];
+
+} // namespace AccessibleTexts

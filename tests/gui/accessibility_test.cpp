@@ -1,0 +1,180 @@
+#include "flash_help.h"
+#include "form_fixture.h"
+#include "url_catcher.h"
+
+#include <QAccessible>
+#include <QDesktopServices>
+#include <QRegularExpression>
+#include <QTableWidget>
+#include <QTimer>
+
+namespace {
+
+QAccessibleInterface* Accessible(QObject* object) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(object);
+    EXPECT_NE(accessible, nullptr) << object->objectName().toStdString();
+    return accessible;
+}
+
+class GridHeaders : public FormTest {
+protected:
+    QAccessibleTableInterface* table() {
+        QAccessibleInterface* grid = Accessible(form().StringGrid1);
+        return grid == nullptr ? nullptr : grid->tableInterface();
+    }
+    // The header cells a screen reader announces with the cell at (column, row).
+    QStringList headersOf(int column, int row) {
+        QAccessibleInterface* cell = table()->cellAt(row, column);
+        EXPECT_NE(cell, nullptr);
+        QAccessibleTableCellInterface* cellInterface = cell->tableCellInterface();
+        EXPECT_NE(cellInterface, nullptr);
+        QStringList texts;
+        for (QAccessibleInterface* header :
+             cellInterface->rowHeaderCells() + cellInterface->columnHeaderCells()) {
+            texts << header->text(QAccessible::Name);
+            // The caller owns the header cells made for it, and only Qt may delete them.
+            QAccessible::deleteAccessibleInterface(
+                QAccessible::registerAccessibleInterface(header));
+        }
+        return texts;
+    }
+};
+
+TEST_F(GridHeaders, NameEachCellByTheFixedCellsOfItsRowAndColumnWithoutPadding) {
+    ASSERT_NE(table(), nullptr);
+    const QStringList columns{"hex", "00", "01", "02", "03", "04", "05", "06", "07"};
+    const QStringList rows{"hex", "00:", "08:", "10:", "18:", "20:", "28:", "30:", "38:"};
+    for (int column = 0; column < 9; ++column) {
+        EXPECT_EQ(table()->columnDescription(column), columns[column]) << column;
+    }
+    for (int row = 0; row < 9; ++row) {
+        EXPECT_EQ(table()->rowDescription(row), rows[row]) << row;
+    }
+    Card.StoreReadByte(20, "10100101", 0xA5);
+    form().BitBtn4->click();
+    EXPECT_EQ(headersOf(4, 3), (QStringList{"10:", "03"}));
+    EXPECT_EQ(table()->cellAt(3, 4)->text(QAccessible::Name), "       A5");
+    EXPECT_EQ(headersOf(8, 8), (QStringList{"38:", "07"}));
+}
+
+TEST_F(GridHeaders, FollowTheFixedCellsWhenTheyChange) {
+    form().Cells(3, 0) = QStringLiteral("   changed ");
+    form().Cells(0, 5) = QStringLiteral("  row  ");
+    EXPECT_EQ(headersOf(3, 5), (QStringList{"row", "changed"}));
+    // The cells themselves keep their padding.
+    EXPECT_EQ(form().Cells(3, 0).text(), "   changed ");
+}
+
+TEST(GridHeadersBeforeActivation, AreEmptyNotNumbered) {
+    reader::SimulatedCard card(reader::DemoCardMemory());
+    TForm1 form(reader::SimulatedAdapter(card));
+    QAccessibleTableInterface* table = Accessible(form.StringGrid1)->tableInterface();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->columnDescription(1), "");
+    EXPECT_EQ(table->rowDescription(1), "");
+}
+
+struct Described {
+    const char* name;
+    const char* objectName;
+    QAccessible::Role role;
+    const char* accessibleName; // empty: the label's own text, which it keeps
+    const char* descriptionPattern;
+};
+
+class AccessibleTexts : public FormTest, public ::testing::WithParamInterface<Described> {};
+
+TEST_P(AccessibleTexts, TellWhatTheComponentIs) {
+    // The wiring diagram is loaded with its tab.
+    form().PageControl1->setCurrentIndex(1);
+    form().PageControl1->setCurrentIndex(0);
+    auto* widget = form().findChild<QWidget*>(QString::fromLatin1(GetParam().objectName));
+    ASSERT_NE(widget, nullptr);
+    QAccessibleInterface* accessible = Accessible(widget);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), GetParam().role);
+    const QString expectedName = QString::fromLatin1(GetParam().accessibleName);
+    EXPECT_EQ(accessible->text(QAccessible::Name),
+              expectedName.isEmpty() ? qobject_cast<QLabel*>(widget)->text() : expectedName);
+    const QRegularExpression pattern(QString::fromLatin1(GetParam().descriptionPattern));
+    EXPECT_TRUE(pattern.match(accessible->text(QAccessible::Description)).hasMatch())
+        << accessible->text(QAccessible::Description).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Components, AccessibleTexts,
+    ::testing::Values(
+        Described{"Banner", "Image1", QAccessible::Graphic, "Orva Chip card reader, version 1.8",
+                  "^Title banner"},
+        Described{"Logo", "Image3", QAccessible::Link,
+                  "Maker's web site https://example.org/orva-reader", "opens the maker's web site"},
+        Described{"Wiring", "Image2", QAccessible::Graphic,
+                  "Wiring diagram of the card reader adapter", "parallel port"},
+        Described{"DelayCount", "Label6", QAccessible::StaticText, "", "^Delay count: "},
+        Described{"HelpLine", "Label4", QAccessible::StaticText, "Help line",
+                  "^Levi Klik na \\[Read Card\\] .* podataka iz kartice$"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Each wiring of the adapter, as a port pin and the card contact or supply it goes to.
+TEST_F(FormTest, TheWiringDescriptionStatesEveryConnectionInWords) {
+    const QString description = Accessible(form().Image2)->text(QAccessible::Description);
+    const QStringList sentences = description.split(QStringLiteral(". "));
+    const auto sentenceWith = [&](const QString& first, const QString& second) {
+        for (const QString& sentence : sentences) {
+            if (sentence.contains(first) && sentence.contains(second)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(sentenceWith("pin 2,", "RST")) << description.toStdString();
+    EXPECT_TRUE(sentenceWith("pin 3,", "CLK"));
+    EXPECT_TRUE(sentenceWith("pin 11,", "OUT"));
+    EXPECT_TRUE(sentenceWith("pins 18 to 25", "GND"));
+    EXPECT_TRUE(sentenceWith("pins 18 to 25", "0 V of the power supply"));
+    EXPECT_TRUE(sentenceWith("UCC", "+5 V"));
+    EXPECT_TRUE(sentenceWith("RFU", "not connected"));
+}
+
+class AccessibleActions : public FormTest {
+protected:
+    QAccessibleActionInterface* actionsOf(QWidget* widget) {
+        QAccessibleInterface* accessible = Accessible(widget);
+        return accessible == nullptr ? nullptr : accessible->actionInterface();
+    }
+};
+
+TEST_F(AccessibleActions, TheLogosDefaultActionOpensTheMakerAddress) {
+    QAccessibleActionInterface* actions = actionsOf(form().Image3);
+    ASSERT_NE(actions, nullptr);
+    ASSERT_FALSE(actions->actionNames().isEmpty());
+    EXPECT_EQ(actions->actionNames().first(), QAccessibleActionInterface::pressAction());
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    ASSERT_EQ(catcher.urls.size(), 1);
+    EXPECT_EQ(catcher.urls[0], QUrl(QString::fromLatin1(MakerWebAddress)));
+}
+
+TEST_F(AccessibleActions, TheHelpLinesActionStopsAndRestartsItWhereItStood) {
+    QAccessibleActionInterface* actions = actionsOf(form().Label4);
+    ASSERT_NE(actions, nullptr);
+    ASSERT_FALSE(actions->actionNames().isEmpty());
+    const QString toggle = actions->actionNames().first();
+    EXPECT_EQ(toggle, QAccessibleActionInterface::toggleAction());
+    TickerPos = 40;
+    actions->doAction(toggle);
+    EXPECT_FALSE(form().Timer1->isActive());
+    EXPECT_EQ(TickerPos, 40);
+    actions->doAction(toggle);
+    EXPECT_TRUE(form().Timer1->isActive());
+    EXPECT_EQ(TickerPos, 40);
+}
+
+TEST_F(AccessibleActions, AnActionNotOfferedDoesNothing) {
+    actionsOf(form().Label4)->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(form().Timer1->isActive());
+}
+
+} // namespace
