@@ -1,5 +1,7 @@
 #include "error_report.h"
 
+#include "card/error_message.h"
+
 #include <QMessageBox>
 #include <exception>
 
@@ -7,16 +9,10 @@ namespace ErrorReport {
 
 const char ApplicationTitle[] = "Orva Reader";
 
-QString MessageText(const QString& errorText) {
-    if (!errorText.isEmpty() && errorText.back() > QLatin1Char('.')) {
-        return errorText + QLatin1Char('.');
-    }
-    return errorText;
-}
-
 void Show(QWidget* parent, const QString& errorText) {
     QMessageBox box(QMessageBox::Critical, QString::fromLatin1(ApplicationTitle),
-                    MessageText(errorText), QMessageBox::Ok, parent);
+                    QString::fromStdString(card::ErrorMessage(errorText.toStdString())),
+                    QMessageBox::Ok, parent);
     box.exec();
 }
 

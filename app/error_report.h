@@ -10,10 +10,6 @@ namespace ErrorReport {
 
 extern const char ApplicationTitle[];
 
-// The error text as the report shows it: a full stop is added when the last character sorts
-// after the full stop.
-QString MessageText(const QString& errorText);
-
 void Show(QWidget* parent, const QString& errorText);
 
 // Runs a handler; an error it raises ends it and is reported, so none reaches the event loop.

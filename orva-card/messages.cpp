@@ -1,15 +1,9 @@
 #include "messages.h"
 
 #include "card/card_image.h"
+#include "card/error_message.h"
 
 namespace cli {
-
-std::string WithFullStop(const std::string& text) {
-    if (!text.empty() && text.back() > '.') {
-        return text + '.';
-    }
-    return text;
-}
 
 std::string PrintableName(const std::string& name) {
     std::string printable;
@@ -29,7 +23,7 @@ void PrintNote(std::ostream& err, const std::string& text) {
 }
 
 void PrintError(std::ostream& err, const std::string& text) {
-    PrintNote(err, WithFullStop(text));
+    PrintNote(err, card::ErrorMessage(text));
 }
 
 void PrintFileError(std::ostream& err, const std::string& name, const std::string& text) {

@@ -7,10 +7,6 @@ namespace cli {
 
 constexpr char ProgramName[] = "orva-card";
 
-// The error text as the window's error box shows it: a full stop added after a text whose last
-// character sorts after it.
-std::string WithFullStop(const std::string& text);
-
 // A name as it can stand in one line of text: control bytes written as \xNN.
 std::string PrintableName(const std::string& name);
 

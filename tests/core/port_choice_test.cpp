@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -58,7 +59,8 @@ TEST_P(UnofferedPortBase, IsRefusedBeforeAnythingOpensIt) {
               "Privileged instruction");
 }
 
-INSTANTIATE_TEST_SUITE_P(Addresses, UnofferedPortBase, ::testing::Values(0, 0x3BC, 0x379, 0x277));
+INSTANTIATE_TEST_SUITE_P(Addresses, UnofferedPortBase, ::testing::Values(0, 0x3BC, 0x379, 0x277),
+                         [](const auto& info) { return "Address" + std::to_string(info.param); });
 
 TEST(OfferedPortBase, LptOneAndTwoReachTheSystemsOwnWays) {
     std::vector<std::uint16_t> opened;

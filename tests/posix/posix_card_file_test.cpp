@@ -94,7 +94,8 @@ TEST_P(LongName, AnyNameTheFolderAcceptsCanBeSavedAndLoaded) {
     EXPECT_EQ(test_support::EntryCount(dir.path()), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bytes, LongName, ::testing::Values(237, 255));
+INSTANTIATE_TEST_SUITE_P(Lengths, LongName, ::testing::Values(237, 255),
+                         [](const auto& info) { return std::to_string(info.param) + "Bytes"; });
 
 // Names that are no regular file: opening them could wait for ever or do something.
 struct SpecialFile {

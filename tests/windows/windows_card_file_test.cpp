@@ -181,6 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SystemErrorCase{ERROR_FILENAME_EXCED_RANGE, "Invalid filename"},
                       SystemErrorCase{ERROR_SHARING_VIOLATION, "I/O error 32"},
                       SystemErrorCase{ERROR_LOCK_VIOLATION, "I/O error 33"},
-                      SystemErrorCase{ERROR_NOT_READY, "I/O error 21"}));
+                      SystemErrorCase{ERROR_NOT_READY, "I/O error 21"}),
+    [](const auto& info) { return "SystemError" + std::to_string(info.param.systemError); });
 
 } // namespace
