@@ -109,17 +109,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s RUNS BASELINE PROGRAM...\n", argv[0]);
         return 2;
     }
+    const int runs = std::atoi(argv[1]);
+    if (runs < 1) {
+        std::fprintf(stderr, "RUNS must be a number from 1 on, not '%s'\n", argv[1]);
+        return 2;
+    }
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         std::fprintf(stderr, "no X display\n");
         return 2;
     }
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
-    const int runs = std::atoi(argv[1]);
-    if (runs < 1) {
-        std::fprintf(stderr, "RUNS must be a number from 1 on, not '%s'\n", argv[1]);
-        return 2;
-    }
     const int programs = argc - 2;
     std::vector<std::vector<double>> seconds(static_cast<std::size_t>(programs));
     std::vector<std::vector<double>> peaks(static_cast<std::size_t>(programs));
@@ -128,6 +128,7 @@ int main(int argc, char** argv) {
             Sample sample{};
             if (!Measure(display, argv[2 + p], sample)) {
                 std::fprintf(stderr, "%s could not be started or showed no window\n", argv[2 + p]);
+                XCloseDisplay(display);
                 return 1;
             }
             seconds[static_cast<std::size_t>(p)].push_back(sample.seconds);
