@@ -99,10 +99,11 @@ int OpenForReading(const std::string& path, FileHandle& file, std::uint64_t& siz
     return code;
 }
 
-int Read(FileHandle file, void* buffer, std::size_t count, std::size_t& moved) {
+// One read or write, tried again when a signal cut it short.
+template <typename Transfer> int MoveBytes(Transfer transfer, std::size_t& moved) {
     ssize_t n;
     do {
-        n = ::read(Fd(file), buffer, count);
+        n = transfer();
     } while (n < 0 && errno == EINTR);
     if (n < 0) {
         return CodeFor(errno, std::string());
@@ -111,16 +112,12 @@ int Read(FileHandle file, void* buffer, std::size_t count, std::size_t& moved) {
     return 0;
 }
 
+int Read(FileHandle file, void* buffer, std::size_t count, std::size_t& moved) {
+    return MoveBytes([&] { return ::read(Fd(file), buffer, count); }, moved);
+}
+
 int Write(FileHandle file, const void* buffer, std::size_t count, std::size_t& moved) {
-    ssize_t n;
-    do {
-        n = ::write(Fd(file), buffer, count);
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) {
-        return CodeFor(errno, std::string());
-    }
-    moved = static_cast<std::size_t>(n);
-    return 0;
+    return MoveBytes([&] { return ::write(Fd(file), buffer, count); }, moved);
 }
 
 int Flush(FileHandle file) {

@@ -3,33 +3,12 @@
 #include "reader/demo_card.h"
 #include "reader/refused_port.h"
 
-#include <fstream>
-#include <iterator>
-#include <random>
 #include <sstream>
-#include <stdexcept>
 
 namespace cli_test {
 
 CliTest::CliTest()
-    : openPort([](std::uint16_t) { return std::make_unique<reader::RefusedPort>(); }) {
-    std::random_device seed;
-    const auto base = std::filesystem::temp_directory_path();
-    for (int attempt = 0; attempt < 100 && folder_.empty(); ++attempt) {
-        const auto candidate = base / ("orva-card-test-" + std::to_string(seed()));
-        if (std::filesystem::create_directory(candidate)) {
-            folder_ = candidate;
-        }
-    }
-    if (folder_.empty()) {
-        throw std::runtime_error("cannot create a test folder");
-    }
-}
-
-CliTest::~CliTest() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-}
+    : openPort([](std::uint16_t) { return std::make_unique<reader::RefusedPort>(); }) {}
 
 Outcome CliTest::Run(const std::vector<std::string>& arguments) {
     std::ostringstream out;
@@ -43,20 +22,18 @@ Outcome CliTest::Run(const std::vector<std::string>& arguments) {
 }
 
 std::string CliTest::PathOf(const std::string& name) const {
-    return (folder_ / name).string();
+    return folder_.file(name);
 }
 
 std::string CliTest::File(const std::string& name, const Bytes& bytes) const {
     const std::string path = PathOf(name);
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
+    test_support::WriteFile(path, std::string(bytes.begin(), bytes.end()));
     return path;
 }
 
 Bytes CliTest::Contents(const std::string& path) const {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const std::string contents = test_support::ReadFile(path);
+    return {contents.begin(), contents.end()};
 }
 
 Bytes Counting(std::uint8_t first) {

@@ -4,12 +4,12 @@
 
 #include "reader/port_io.h"
 #include "support/no_wait.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -27,7 +27,6 @@ struct Outcome {
 class CliTest : public ::testing::Test {
 protected:
     CliTest();
-    ~CliTest() override;
 
     Outcome Run(const std::vector<std::string>& arguments);
 
@@ -40,7 +39,7 @@ protected:
     std::string decimalSeparator = ".";
 
 private:
-    std::filesystem::path folder_;
+    test_support::TempDir folder_;
     test_support::NoWait noWait_;
 };
 
