@@ -1,6 +1,7 @@
-#include "card_file.h"
+#include "card/card_file.h"
 
-#include "file_error.h"
+#include "card/file_error.h"
+#include "file_layer.h"
 
 #include <array>
 
@@ -159,6 +160,14 @@ void SaveCardFile(const std::string& path, const CardImage& image, const FileLay
         // net.
         WriteInPlace(files, target, bytes);
     }
+}
+
+std::uint64_t LoadCardFile(const std::string& path, CardImage& image) {
+    return LoadCardFile(path, image, SystemFileLayer());
+}
+
+void SaveCardFile(const std::string& path, const CardImage& image) {
+    SaveCardFile(path, image, SystemFileLayer());
 }
 
 } // namespace card

@@ -1,4 +1,4 @@
-#include "card_views.h"
+#include "card/card_views.h"
 
 namespace card {
 

@@ -1,4 +1,4 @@
-#include "error_message.h"
+#include "card/error_message.h"
 
 namespace card {
 

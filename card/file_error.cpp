@@ -1,4 +1,4 @@
-#include "file_error.h"
+#include "card/file_error.h"
 
 namespace card {
 

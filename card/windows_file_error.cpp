@@ -1,6 +1,6 @@
 #include "windows_file_error.h"
 
-#include "file_error.h"
+#include "card/file_error.h"
 
 #include <windows.h>
 

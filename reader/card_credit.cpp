@@ -1,4 +1,4 @@
-#include "card_credit.h"
+#include "reader/card_credit.h"
 
 namespace reader {
 

@@ -1,4 +1,4 @@
-#include "credit_text.h"
+#include "reader/credit_text.h"
 
 #include <iomanip>
 #include <locale>

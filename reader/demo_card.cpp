@@ -1,4 +1,4 @@
-#include "demo_card.h"
+#include "reader/demo_card.h"
 
 namespace reader {
 

@@ -1,7 +1,7 @@
 #include "linux_port.h"
 
-#include "refused_port.h"
-#include "system_port.h"
+#include "reader/refused_port.h"
+#include "reader/system_port.h"
 
 #include <algorithm>
 #include <cerrno>

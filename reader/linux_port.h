@@ -2,7 +2,7 @@
 
 #include "claim_limit.h"
 #include "parport_discovery.h"
-#include "port_io.h"
+#include "reader/port_io.h"
 
 namespace reader {
 

@@ -1,4 +1,4 @@
-#include "read_cycle.h"
+#include "reader/read_cycle.h"
 
 #include <string>
 #include <utility>

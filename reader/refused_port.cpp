@@ -1,7 +1,7 @@
-#include "refused_port.h"
+#include "reader/refused_port.h"
 
 #include "port_busy.h"
-#include "privileged_instruction.h"
+#include "reader/privileged_instruction.h"
 
 namespace reader {
 

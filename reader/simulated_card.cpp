@@ -1,4 +1,4 @@
-#include "simulated_card.h"
+#include "reader/simulated_card.h"
 
 namespace reader {
 

@@ -1,6 +1,6 @@
-#include "system_port.h"
+#include "reader/system_port.h"
 
-#include "refused_port.h"
+#include "reader/refused_port.h"
 
 namespace reader {
 

@@ -1,4 +1,4 @@
-#include "timing.h"
+#include "reader/timing.h"
 
 #include <chrono>
 #include <thread>

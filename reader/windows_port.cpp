@@ -1,7 +1,7 @@
 #include "windows_port.h"
 
-#include "privileged_instruction.h"
-#include "system_port.h"
+#include "reader/privileged_instruction.h"
+#include "reader/system_port.h"
 
 #include <windows.h>
 

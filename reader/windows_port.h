@@ -1,6 +1,6 @@
 #pragma once
 
-#include "port_io.h"
+#include "reader/port_io.h"
 
 #include <string>
 

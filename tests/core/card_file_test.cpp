@@ -2,6 +2,9 @@
 
 #include "card/file_error.h"
 
+// The file layer under the routines, to make it fail on purpose.
+#include "file_layer.h"
+
 #include "support/card_samples.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"

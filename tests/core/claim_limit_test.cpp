@@ -1,4 +1,5 @@
-#include "reader/claim_limit.h"
+// The claim limit is the port layer's inside.
+#include "claim_limit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,11 @@
 // Port access on Linux: the kernel's parport devices, a busy port, a refused user.
-#include "reader/linux_port.h"
-#include "reader/parport_discovery.h"
-#include "reader/port_busy.h"
 #include "reader/privileged_instruction.h"
 #include "reader/system_port.h"
+
+// The port layer's inside.
+#include "linux_port.h"
+#include "parport_discovery.h"
+#include "port_busy.h"
 
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"

@@ -1,7 +1,9 @@
 // Card files on Windows: wide names, attributes, read-only and locked files, devices.
 #include "card/card_file.h"
 #include "card/file_error.h"
-#include "card/windows_file_error.h"
+
+// The file layer's inside.
+#include "windows_file_error.h"
 
 #include "support/card_samples.h"
 #include "support/error_text.h"

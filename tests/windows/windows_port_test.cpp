@@ -5,7 +5,9 @@
 #include "reader/read_cycle.h"
 #include "reader/simulated_card.h"
 #include "reader/system_port.h"
-#include "reader/windows_port.h"
+
+// The port layer's inside.
+#include "windows_port.h"
 
 #include "support/error_text.h"
 #include "support/no_wait.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "card_image.h"
+#include "card/card_image.h"
 
 #include <cstdint>
 #include <string>

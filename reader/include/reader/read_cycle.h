@@ -1,7 +1,7 @@
 #pragma once
 
-#include "port_io.h"
-#include "timing.h"
+#include "reader/port_io.h"
+#include "reader/timing.h"
 
 #include "card/card_image.h"
 

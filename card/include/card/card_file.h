@@ -1,25 +1,28 @@
 #pragma once
 
-#include "card_image.h"
-#include "file_layer.h"
+#include "card/card_image.h"
 
 #include <cstdint>
 #include <string>
 
 namespace card {
 
+// The file operations under the routines, inside this layer; the forms without one use the
+// system's own.
+struct FileLayer;
+
 // Reads the first CardSize bytes of a regular file (fewer if it is shorter) and only then stores
 // them, so a failed load leaves the image as it was. Entries past a short file's end keep their
 // bytes; all entries get their texts rewritten. Returns the file's size in bytes. Anything but a
 // regular file is refused at once. Throws FileError.
-std::uint64_t LoadCardFile(const std::string& path, CardImage& image,
-                           const FileLayer& files = SystemFileLayer());
+std::uint64_t LoadCardFile(const std::string& path, CardImage& image);
+std::uint64_t LoadCardFile(const std::string& path, CardImage& image, const FileLayer& files);
 
 // Writes the CardSize card bytes to a new or an existing regular file. The file is replaced only
 // once the new contents are complete on disk, so a failed save leaves the old file untouched;
 // where the folder allows no new file beside it, a file the user may write is written in place.
 // Throws FileError.
-void SaveCardFile(const std::string& path, const CardImage& image,
-                  const FileLayer& files = SystemFileLayer());
+void SaveCardFile(const std::string& path, const CardImage& image);
+void SaveCardFile(const std::string& path, const CardImage& image, const FileLayer& files);
 
 } // namespace card
