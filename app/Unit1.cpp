@@ -219,7 +219,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 
 void TForm1::FormActivate() {
     TickerPos = 0;
-    DelayCount = 20000;
+    DelayCount = reader::DefaultDelayCount;
     Label6->setText(QString::number(DelayCount));
     Label3->hide();
     PortBase = 0x378;

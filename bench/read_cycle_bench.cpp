@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr std::int32_t DelayCount = 20000;
-
 class NoWait : public reader::Timing {
 public:
     void Wait(std::int32_t) override {}
@@ -26,20 +24,21 @@ int main() {
     card::CardImage image;
 
     reader::BusyTiming timing;
-    const double cycle =
-        MedianSeconds(15, [&] { reader::ReadCard(port, timing, 0x378, DelayCount, image); });
+    const double cycle = MedianSeconds(
+        15, [&] { reader::ReadCard(port, timing, 0x378, reader::DefaultDelayCount, image); });
     const std::uint64_t passesPerCycle = timing.passes() / 15;
 
     NoWait noWait;
-    const double outside =
-        MedianSeconds(2001, [&] { reader::ReadCard(port, noWait, 0x378, DelayCount, image); });
+    const double outside = MedianSeconds(
+        2001, [&] { reader::ReadCard(port, noWait, 0x378, reader::DefaultDelayCount, image); });
 
     reader::BusyTiming waits;
     const double waitN = MedianSeconds(21, [&] { waits.Wait(2000000); });
     const double wait2N = MedianSeconds(21, [&] { waits.Wait(4000000); });
     const double sleep = MedianSeconds(15, [&] { waits.Sleep(10); });
 
-    std::printf("read cycle, DelayCount %d:       %.2f ms\n", DelayCount, cycle * 1e3);
+    std::printf("read cycle, DelayCount %d:       %.2f ms\n", reader::DefaultDelayCount,
+                cycle * 1e3);
     std::printf("wait passes per cycle:           %llu (expected 12340514)\n",
                 static_cast<unsigned long long>(passesPerCycle));
     std::printf("time per wait pass:              %.3f ns\n", waitN / 2000001 * 1e9);

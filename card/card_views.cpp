@@ -14,6 +14,18 @@ std::string ViewText(std::uint8_t b, CardView view) {
     return HexText(b);
 }
 
+std::size_t ViewWidth(CardView view) {
+    switch (view) {
+    case CardView::Binary:
+        return 8;
+    case CardView::Decimal:
+        return 3;
+    case CardView::Hex:
+        break;
+    }
+    return 2;
+}
+
 std::string CellText(const CardImage& image, int n, CardView view) {
     switch (view) {
     case CardView::Binary:

@@ -13,12 +13,9 @@ std::string RightAligned(const std::string& text, std::size_t width) {
     return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
 }
 
+// Wide enough for the column numbers too.
 std::size_t CellWidth(card::CardView view) {
-    std::size_t width = 2; // the column numbers
-    for (int b = 0; b <= 255; ++b) {
-        width = std::max(width, card::ViewText(static_cast<std::uint8_t>(b), view).size());
-    }
-    return width;
+    return std::max<std::size_t>(2, card::ViewWidth(view));
 }
 
 std::string Units(std::int32_t units) {

@@ -18,9 +18,6 @@ namespace cli {
 
 namespace {
 
-// The window's delay count, so that both programs clock a card alike.
-constexpr std::int32_t DelayCount = 20000;
-
 const char PortAccessHint[] = "how to give the program access to the port: the README, \"Access to "
                               "the port\", or PORT ACCESS in the manual page orva-card(1)";
 
@@ -74,7 +71,8 @@ bool ReadOnce(const reader::PortOpener& openPort, reader::Timing& timing, std::u
               CardRead& read, std::ostream& err) {
     try {
         const auto port = openPort(portBase);
-        read.creditUnits = reader::ReadCard(*port, timing, portBase, DelayCount, read.image);
+        read.creditUnits =
+            reader::ReadCard(*port, timing, portBase, reader::DefaultDelayCount, read.image);
         return true;
     } catch (const reader::PrivilegedInstruction& refused) {
         PrintError(err, refused.what());

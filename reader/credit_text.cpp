@@ -1,5 +1,7 @@
 #include "reader/credit_text.h"
 
+#include "reader/card_credit.h"
+
 #include <iomanip>
 #include <locale>
 #include <sstream>
@@ -7,7 +9,7 @@
 namespace reader {
 
 std::string CreditText(std::int32_t creditUnits, const std::string& decimalSeparator) {
-    const long double dinars = static_cast<long double>(creditUnits) * 2 / 100;
+    const double dinars = CreditDinars(creditUnits);
     std::ostringstream out;
     // The classic locale gives a known point to replace, whatever the process locale is.
     out.imbue(std::locale::classic());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bitset>
 #include <cstdio>
 #include <functional>
@@ -32,6 +33,15 @@ TEST_P(EveryByte, ViewTextIsTheByteDigits) {
     for (unsigned b = 0; b <= 255; ++b) {
         EXPECT_EQ(card::ViewText(static_cast<std::uint8_t>(b), c.view), c.digits(b)) << b;
     }
+}
+
+TEST_P(EveryByte, ViewWidthIsTheWidestText) {
+    const ViewCase& c = GetParam();
+    std::size_t widest = 0;
+    for (unsigned b = 0; b <= 255; ++b) {
+        widest = std::max(widest, c.digits(b).size());
+    }
+    EXPECT_EQ(card::ViewWidth(c.view), widest);
 }
 
 // The window's cells after a load and after a read show the same digits as every other view.

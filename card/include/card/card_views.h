@@ -2,6 +2,7 @@
 
 #include "card/card_image.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -13,6 +14,9 @@ enum class CardView { Binary, Decimal, Hex };
 // A byte's own digits in a view: eight binary digits, the decimal value, or two hex digits.
 // Every program that shows a card byte takes its digits from here.
 std::string ViewText(std::uint8_t b, CardView view);
+
+// The widest ViewText of a view, in characters, for laying out a column of them.
+std::size_t ViewWidth(CardView view);
 
 // What the window's data cell for entry n holds in a view. Binary is the stored text as it is
 // (a leading space after a read, none after a load, empty before either) and Hex the stored

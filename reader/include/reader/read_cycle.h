@@ -11,6 +11,9 @@ namespace reader {
 
 constexpr int CardBits = 512;
 
+// The loop count of the waits that time the card's clock, as both programs read a card.
+constexpr std::int32_t DefaultDelayCount = 20000;
+
 // Resets the card, clocks out its 512 bits into the image and returns the credit units counted
 // from card bytes 9 to 13. The image changes only when every port operation has succeeded: a
 // port that fails at any of them leaves it as it was.
