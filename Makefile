@@ -7,10 +7,14 @@ PACKAGE_DIR ?= build-package
 PACKAGE_TEST_DIR ?= build-package-test
 WINDOWS_DIR ?= build-windows
 WINDOWS32_DIR ?= build-windows-i686
+CORE_DIR ?= build-core
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
+# Every build here makes warnings errors; only the package build, of released code that a newer
+# compiler may warn about, does not.
+CHECKED = -DORVA_WERROR=ON
 
-.PHONY: all deps deps-package build run demo test test-sanitize test-qt5 test-windows \
+.PHONY: all deps deps-package build run demo test test-sanitize test-qt5 test-windows test-core \
 	test-hardware bench pictures format clean package test-package install uninstall
 
 all: build
@@ -22,7 +26,7 @@ deps-package:
 	@./scripts/install-deps.sh package
 
 build: deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CHECKED)
 	cmake --build $(BUILD_DIR) -j$(JOBS)
 
 run: build
@@ -36,7 +40,7 @@ demo:
 	    exit 1; \
 	fi
 	@$(MAKE) --no-print-directory deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CHECKED)
 	cmake --build $(BUILD_DIR) -j$(JOBS) --target orva-reader-demo
 	./$(BUILD_DIR)/bin/orva-reader-demo
 
@@ -44,31 +48,39 @@ test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j$(JOBS)
 
 test-sanitize: deps
-	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVA_SANITIZE=ON
+	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVA_SANITIZE=ON $(CHECKED)
 	cmake --build $(SANITIZE_DIR) -j$(JOBS)
 	cd $(SANITIZE_DIR) && ctest --output-on-failure -j$(JOBS)
 
 # The whole program and suite against Qt 5.15, beside the Qt 6 build.
 test-qt5:
 	@./scripts/install-deps.sh qt5
-	cmake -S . -B $(QT5_DIR) -DCMAKE_BUILD_TYPE=Release -DORVA_QT_MAJOR=5
+	cmake -S . -B $(QT5_DIR) -DCMAKE_BUILD_TYPE=Release -DORVA_QT_MAJOR=5 $(CHECKED)
 	cmake --build $(QT5_DIR) -j$(JOBS)
 	cd $(QT5_DIR) && ctest --output-on-failure -j$(JOBS)
 
 # The core, orva-card and their tests as 64-bit Windows programs, run under Wine; then the same
-# for 32-bit Windows, which these machines cannot run, as a build check.
+# for 32-bit Windows, which these machines cannot run, as a build check. No window: Debian has
+# no Qt for Windows.
 test-windows:
 	./scripts/install-deps.sh windows
 	cmake -S . -B $(WINDOWS_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-		-DCMAKE_BUILD_TYPE=Release
+		-DCMAKE_BUILD_TYPE=Release -DORVA_BUILD_GUI=OFF $(CHECKED)
 	cmake --build $(WINDOWS_DIR) -j$(JOBS)
 	cd $(WINDOWS_DIR) && $(CURDIR)/scripts/run-under-wine.sh $$PWD/wineprefix --serve && \
 		ctest --output-on-failure -j$(JOBS); status=$$?; \
 		$(CURDIR)/scripts/run-under-wine.sh $$PWD/wineprefix --finish; exit $$status
 	cmake -S . -B $(WINDOWS32_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake \
-		-DCMAKE_BUILD_TYPE=Release -DORVA_WINDOWS_TESTS=OFF
+		-DCMAKE_BUILD_TYPE=Release -DORVA_BUILD_GUI=OFF -DORVA_BUILD_TESTS=OFF $(CHECKED)
 	cmake --build $(WINDOWS32_DIR) -j$(JOBS)
 	i686-w64-mingw32-objdump -f $(WINDOWS32_DIR)/bin/orva-card.exe | grep 'file format pei-i386'
+
+# The core, orva-card and their tests with Qt hidden from CMake: they need none.
+test-core: deps
+	cmake -S . -B $(CORE_DIR) -DCMAKE_BUILD_TYPE=Release -DORVA_BUILD_GUI=OFF $(CHECKED) \
+		-DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON -DCMAKE_DISABLE_FIND_PACKAGE_Qt5=ON
+	cmake --build $(CORE_DIR) -j$(JOBS)
+	cd $(CORE_DIR) && ctest --output-on-failure -j$(JOBS)
 
 # The port access on Debian's own kernel in an emulated PC with two parallel ports.
 test-hardware:
@@ -81,9 +93,10 @@ bench: build
 pictures: deps-package
 	./scripts/draw-pictures.sh
 
-# The Debian package, built with Debian's hardening flags and stripped; tests are not built.
+# The Debian package, built with Debian's hardening flags and stripped; tests are not built, and
+# warnings stay warnings.
 package: deps-package
-	cmake -S . -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=Release -DORVA_BUILD_TESTS=OFF \
+	cmake -S . -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=Release -DORVA_BUILD_TESTS=OFF -DORVA_WERROR=OFF \
 	    -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
 	    -DCMAKE_EXE_LINKER_FLAGS="$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS)"
 	cmake --build $(PACKAGE_DIR) -j$(JOBS)
@@ -106,5 +119,5 @@ format: deps
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(QT5_DIR) $(WINDOWS_DIR) $(WINDOWS32_DIR) \
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(QT5_DIR) $(WINDOWS_DIR) $(WINDOWS32_DIR) $(CORE_DIR) \
 	    $(HARDWARE_DIR) $(PACKAGE_DIR) $(PACKAGE_TEST_DIR)

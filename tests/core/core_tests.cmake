@@ -11,9 +11,3 @@ set(portable_core_tests
     ${CMAKE_CURRENT_LIST_DIR}/read_cycle_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/simulated_card_test.cpp
 )
-
-# Tests of a layer's inside see that layer's private headers; nothing else does.
-set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/card_file_test.cpp
-    PROPERTIES INCLUDE_DIRECTORIES ${PROJECT_SOURCE_DIR}/card)
-set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/claim_limit_test.cpp
-    PROPERTIES INCLUDE_DIRECTORIES ${PROJECT_SOURCE_DIR}/reader)

@@ -20,7 +20,8 @@ done
 [ -x /bin/busybox ] || fail "/bin/busybox is missing (package busybox-static)"
 
 # The programs, linked statically: the guest has no libraries.
-cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXE_LINKER_FLAGS=-static >/dev/null
+cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DORVA_WERROR=ON -DORVA_BUILD_GUI=OFF \
+    -DCMAKE_EXE_LINKER_FLAGS=-static >/dev/null
 programs="orva-card orva-port-check"
 cmake --build "$build" --target $programs -j"$(nproc)"
 
