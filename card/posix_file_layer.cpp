@@ -174,29 +174,49 @@ mode_t CurrentUmask() {
     return mask;
 }
 
+// Gives the new file the old one's owner, group and mode; false when the user may not.
+bool TakeOver(int fd, const struct stat& old) {
+    struct stat made {};
+    if (::fstat(fd, &made) != 0) {
+        return false;
+    }
+    if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
+        ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+        return false;
+    }
+    // The kernel drops a set-group-ID bit it does not allow instead of refusing it.
+    return ::fchmod(fd, old.st_mode & 07777) == 0 && ::fstat(fd, &made) == 0 &&
+           (made.st_mode & 07777) == (old.st_mode & 07777);
+}
+
+// A new file can stand in for an existing one only if it gets all the old one had: a file with
+// further names would lose them, and one the user cannot give the old owner and group would
+// change hands. Such a file is refused here, so that the save writes it in place.
 int CreateTemporaryBeside(const SaveTarget& target, FileHandle& file, std::string& name) {
+    struct stat old {};
+    const bool replacing = target.kind == TargetKind::RegularFile;
+    if (replacing) {
+        if (::stat(target.path.c_str(), &old) != 0) {
+            return CodeFor(errno, target.path);
+        }
+        if (old.st_nlink > 1) {
+            return FileAccessDenied;
+        }
+    }
     // Short, so that any name the folder accepts for the target leaves room for it.
-    std::string pattern = DirectoryOf(target.path) + "/.ocb-XXXXXX";
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    std::string created = DirectoryOf(target.path) + "/.ocb-XXXXXX";
+    const int fd = ::mkostemp(created.data(), O_CLOEXEC);
     if (fd < 0) {
         return CodeFor(errno, target.path);
     }
-    mode_t mode = 0666 & ~CurrentUmask();
-    struct stat existing {};
-    if (target.kind == TargetKind::RegularFile && ::stat(target.path.c_str(), &existing) == 0) {
-        if (::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
-            // Only the owner's rights allow this; the saved file then becomes the user's own.
-        }
-        mode = existing.st_mode & 07777;
-    }
-    if (::fchmod(fd, mode) != 0) {
-        const int code = CodeFor(errno, target.path);
+    if (replacing ? !TakeOver(fd, old) : ::fchmod(fd, 0666 & ~CurrentUmask()) != 0) {
+        const int code = replacing ? FileAccessDenied : CodeFor(errno, target.path);
         ::close(fd);
-        ::unlink(pattern.c_str());
+        ::unlink(created.c_str());
         return code;
     }
     file = fd;
-    name = pattern;
+    name = created;
     return 0;
 }
 
