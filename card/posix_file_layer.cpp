@@ -3,10 +3,11 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -168,10 +169,33 @@ int InspectTarget(const std::string& path, SaveTarget& target) {
     return 0;
 }
 
-mode_t CurrentUmask() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
+// A new file under an unused short name, short so that any name the folder accepts for the
+// target leaves room for it. The kernel gives it the mode of any new file (the umask or the
+// folder's default ACL): the umask is the whole process's, never to be switched for a moment.
+int CreateUnusedBeside(const std::string& path, int& fd, std::string& name) {
+    static constexpr char Letters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::minstd_rand random(static_cast<std::minstd_rand::result_type>(
+        std::chrono::steady_clock::now().time_since_epoch().count() ^ ::getpid()));
+    std::uniform_int_distribution<std::size_t> letter(0, sizeof Letters - 2);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string candidate = DirectoryOf(path) + "/.ocb-";
+        for (int k = 0; k < 6; ++k) {
+            candidate += Letters[letter(random)];
+        }
+        do {
+            fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        0666);
+        } while (fd < 0 && errno == EINTR);
+        if (fd >= 0) {
+            name = candidate;
+            return 0;
+        }
+        if (errno != EEXIST) {
+            return CodeFor(errno, path);
+        }
+    }
+    return CodeFor(EEXIST, path);
 }
 
 // Gives the new file the old one's owner, group and mode; false when the user may not.
@@ -203,17 +227,15 @@ int CreateTemporaryBeside(const SaveTarget& target, FileHandle& file, std::strin
             return FileAccessDenied;
         }
     }
-    // Short, so that any name the folder accepts for the target leaves room for it.
-    std::string created = DirectoryOf(target.path) + "/.ocb-XXXXXX";
-    const int fd = ::mkostemp(created.data(), O_CLOEXEC);
-    if (fd < 0) {
-        return CodeFor(errno, target.path);
+    int fd = -1;
+    std::string created;
+    if (const int code = CreateUnusedBeside(target.path, fd, created); code != 0) {
+        return code;
     }
-    if (replacing ? !TakeOver(fd, old) : ::fchmod(fd, 0666 & ~CurrentUmask()) != 0) {
-        const int code = replacing ? FileAccessDenied : CodeFor(errno, target.path);
+    if (replacing && !TakeOver(fd, old)) {
         ::close(fd);
         ::unlink(created.c_str());
-        return code;
+        return FileAccessDenied;
     }
     file = fd;
     name = created;

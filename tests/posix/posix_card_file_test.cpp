@@ -7,9 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdio>
+
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -42,6 +49,46 @@ TEST_F(PosixCardFile, NewFileGetsTheUsualPermissionsAndAnOldFileKeepsItsOwn) {
     EXPECT_EQ(st.st_mode & 07777, 0644u);
     ASSERT_EQ(::stat(dir.file("old.ocb").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// Runs the action in a child process with the given umask, in which a call of umask() ends the
+// process: the umask belongs to every thread, so a save must not switch it even for a moment.
+std::string RunWithTheUmaskFixed(mode_t mask, const std::function<std::string()>& action) {
+    return test_support::RunWithDeadline(10, [&] {
+        ::umask(mask);
+        sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_umask, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        const sock_fprog program{sizeof filter / sizeof filter[0], filter};
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+            ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+            return std::string("cannot forbid umask()");
+        }
+        return action();
+    });
+}
+
+std::string ModeOf(const std::string& path) {
+    struct stat st {};
+    char mode[8] = "none";
+    if (::stat(path.c_str(), &st) == 0) {
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    }
+    return mode;
+}
+
+TEST_F(PosixCardFile, SavesTakeTheUmaskWithoutSwitchingIt) {
+    WriteFile(dir.file("old.ocb"), "x");
+    ::chmod(dir.file("old.ocb").c_str(), 0604);
+    const std::string result = RunWithTheUmaskFixed(027, [&] {
+        card::SaveCardFile(dir.file("new.ocb"), SampleReadImage(1));
+        card::SaveCardFile(dir.file("old.ocb"), SampleReadImage(1));
+        return ModeOf(dir.file("new.ocb")) + " " + ModeOf(dir.file("old.ocb"));
+    });
+    EXPECT_EQ(result, "0640 0604");
 }
 
 TEST_F(PosixCardFile, SaveThroughASymbolicLinkWritesTheFileItPointsTo) {
