@@ -27,14 +27,15 @@ keys() {
     xdotool key --delay 60 "$@"
 }
 
-# open_menu KEY ITEM-NUMBER: opens the grid's menu with the key and picks its nth entry.
+# open_menu KEY ITEM-NUMBER: opens the grid's menu with the key and picks its nth entry; a menu
+# opened by a key starts on its first entry.
 open_menu() {
     local menu
     keys "$1"
     wait_for_window "context menu of the grid after $1" '' popup
     menu=$window
     sleep 0.2
-    for _ in $(seq "$2"); do keys Down; done
+    for _ in $(seq 2 "$2"); do keys Down; done
     keys Return
     wait_gone "context menu" "$menu"
 }
