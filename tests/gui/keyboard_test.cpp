@@ -152,8 +152,13 @@ TEST_F(Keys, TheMenuKeysDoNothingOnTheHardwareTab) {
     form().PageControl1->tabBar()->setFocus();
     QTest::keyClick(form().PageControl1->tabBar(), Qt::Key_F10, Qt::ShiftModifier);
     QTest::keyClick(form().PageControl1->tabBar(), Qt::Key_Menu);
-    QTest::qWait(100);
+    QCoreApplication::processEvents();
     EXPECT_FALSE(form().PopupMenu1->isVisible());
+    // The same key on the Program tab's tabs opens it, and just as soon.
+    form().PageControl1->setCurrentIndex(0);
+    QTest::keyClick(form().PageControl1->tabBar(), Qt::Key_Menu);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form().PopupMenu1->isVisible());
 }
 
 struct ButtonKeyCase {
