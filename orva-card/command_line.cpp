@@ -20,7 +20,7 @@ Exit status:
   0  success; diff: the images are equal
   1  diff: the images differ
   2  bad usage: an unknown command or option, a missing or extra argument,
-     a port or count out of range
+     a port or count out of range, an empty file name
   3  read --repeat: the reads disagree (no image is printed or saved)
   4  a file or port error
 )";
