@@ -161,12 +161,10 @@ void TForm1::connectHandlers() {
 }
 
 void TForm1::popupGridMenuAtCurrentCell() {
-    QTableWidgetItem* current = StringGrid1->currentItem();
-    if (current == nullptr) {
-        current = StringGrid1->item(1, 1);
-    }
-    const QRect cell = StringGrid1->visualItemRect(current);
+    const QRect cell = StringGrid1->visualItemRect(StringGrid1->currentItem());
     PopupMenu1->popup(StringGrid1->viewport()->mapToGlobal(cell.center()));
+    // Opened by a key, the menu starts on its first item, so that Return picks it at once.
+    PopupMenu1->setActiveAction(PopupMenu1->actions().constFirst());
 }
 
 void TForm1::handle(void (TForm1::*handler)()) {

@@ -117,6 +117,9 @@ void Configure(QTableWidget* grid) {
         }
     }
     MirrorFixedCellsIntoHeaders(grid);
+    // The keys start from the first data cell; left to itself the view would start from the
+    // corner, a fixed cell, when the grid first takes the focus.
+    grid->setCurrentCell(1, 1, QItemSelectionModel::NoUpdate);
 }
 
 Cell& Cell::operator=(const QString& text) {

@@ -7,7 +7,8 @@ set -eu
 bench=$1
 here=$(dirname "$0")
 out=$(mktemp)
-trap 'rm -f "$out"' EXIT
+reachable=""
+trap 'rm -f "$out"; [ -z "$reachable" ] || rm -rf "$reachable"' EXIT
 
 expect() {
     what=$1 status=$2 text=$3
@@ -24,7 +25,14 @@ expect() {
 
 expect "zero runs" 2 "RUNS must be a number from 1 on" "$bench" 0 /bin/true /bin/true
 
-# No process left to start: fork fails. Root's process limit is not enforced, so drop to nobody.
+# No process left to start: fork fails. Root's process limit is not enforced, so drop to nobody,
+# who runs a copy of the benchmark: the build may sit where nobody may enter (root's home).
 as_user=""
-[ "$(id -u)" -eq 0 ] && as_user="setpriv --reuid=65534 --regid=65534 --clear-groups"
+if [ "$(id -u)" -eq 0 ]; then
+    as_user="setpriv --reuid=65534 --regid=65534 --clear-groups"
+    reachable=$(mktemp -d)
+    chmod 755 "$reachable"
+    cp "$bench" "$reachable/"
+    bench="$reachable/$(basename "$bench")"
+fi
 expect "failing fork" 1 "could not be started" $as_user prlimit --nproc=0 "$bench" 1 /bin/true /bin/true

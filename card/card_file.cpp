@@ -84,7 +84,8 @@ void WriteInPlace(const FileLayer& files, const SaveTarget& target, const CardFi
 }
 
 // Writes the bytes beside the target and moves them over it in one step. Returns false, having
-// changed nothing, when the folder refuses the new file or the move over a file of another user.
+// changed nothing, when no new file may stand in for the target (the folder refuses it, or it
+// would lose the target's owner, group or links) or the move over a file of another user fails.
 bool ReplaceByNewFile(const FileLayer& files, const SaveTarget& target,
                       const CardFileBytes& bytes) {
     FileHandle handle = 0;
@@ -156,8 +157,8 @@ void SaveCardFile(const std::string& path, const CardImage& image, const FileLay
         Check(files.close(probe));
     }
     if (!ReplaceByNewFile(files, target, bytes)) {
-        // Writable file, closed folder: in place is the only way, without the old file's safety
-        // net.
+        // In place is the only way that keeps the file what it was, without the old file's
+        // safety net.
         WriteInPlace(files, target, bytes);
     }
 }

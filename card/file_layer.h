@@ -42,14 +42,17 @@ struct FileLayer {
     std::function<int(const std::string& path, SaveTarget& target)> inspectTarget;
     // A new, empty file in the target's folder under a short unique name, carrying the
     // existing target's permissions where the system keeps them on the file itself.
+    // FileAccessDenied, with nothing made, where the folder allows no new file or where a new
+    // file could not stand in for the existing one (it has further links, or the system keeps
+    // an owner and group that the user cannot give a new file): the save then writes in place.
     std::function<int(const SaveTarget& target, FileHandle& file, std::string& temporaryName)>
         createTemporaryBeside;
     // Moves the complete temporary file over the target in one step.
     std::function<int(const std::string& temporaryName, const SaveTarget& target)> replace;
     std::function<int(const std::string& name)> remove;
 
-    // The existing regular target, for writing in place from its start, for a folder that
-    // allows no new file; refused as the system refuses writing to it.
+    // The existing regular target, for writing in place from its start, where no new file can
+    // replace it; refused as the system refuses writing to it.
     std::function<int(const SaveTarget& target, FileHandle& file)> openForWritingInPlace;
     std::function<int(FileHandle file, std::uint64_t size)> truncate;
 };

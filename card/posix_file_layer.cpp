@@ -3,10 +3,11 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -168,35 +169,76 @@ int InspectTarget(const std::string& path, SaveTarget& target) {
     return 0;
 }
 
-mode_t CurrentUmask() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
+// A new file under an unused short name, short so that any name the folder accepts for the
+// target leaves room for it. The kernel gives it the mode of any new file (the umask or the
+// folder's default ACL): the umask is the whole process's, never to be switched for a moment.
+int CreateUnusedBeside(const std::string& path, int& fd, std::string& name) {
+    static constexpr char Letters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::minstd_rand random(static_cast<std::minstd_rand::result_type>(
+        std::chrono::steady_clock::now().time_since_epoch().count() ^ ::getpid()));
+    std::uniform_int_distribution<std::size_t> letter(0, sizeof Letters - 2);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string candidate = DirectoryOf(path) + "/.ocb-";
+        for (int k = 0; k < 6; ++k) {
+            candidate += Letters[letter(random)];
+        }
+        do {
+            fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        0666);
+        } while (fd < 0 && errno == EINTR);
+        if (fd >= 0) {
+            name = candidate;
+            return 0;
+        }
+        if (errno != EEXIST) {
+            return CodeFor(errno, path);
+        }
+    }
+    return CodeFor(EEXIST, path);
 }
 
+// Gives the new file the old one's owner, group and mode; false when the user may not.
+bool TakeOver(int fd, const struct stat& old) {
+    struct stat made {};
+    if (::fstat(fd, &made) != 0) {
+        return false;
+    }
+    if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
+        ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+        return false;
+    }
+    // The kernel drops a set-group-ID bit it does not allow instead of refusing it.
+    return ::fchmod(fd, old.st_mode & 07777) == 0 && ::fstat(fd, &made) == 0 &&
+           (made.st_mode & 07777) == (old.st_mode & 07777);
+}
+
+// A new file can stand in for an existing one only if it gets all the old one had: a file with
+// further names would lose them, and one the user cannot give the old owner and group would
+// change hands. Such a file is refused here, so that the save writes it in place.
 int CreateTemporaryBeside(const SaveTarget& target, FileHandle& file, std::string& name) {
-    // Short, so that any name the folder accepts for the target leaves room for it.
-    std::string pattern = DirectoryOf(target.path) + "/.ocb-XXXXXX";
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) {
-        return CodeFor(errno, target.path);
-    }
-    mode_t mode = 0666 & ~CurrentUmask();
-    struct stat existing {};
-    if (target.kind == TargetKind::RegularFile && ::stat(target.path.c_str(), &existing) == 0) {
-        if (::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
-            // Only the owner's rights allow this; the saved file then becomes the user's own.
+    struct stat old {};
+    const bool replacing = target.kind == TargetKind::RegularFile;
+    if (replacing) {
+        if (::stat(target.path.c_str(), &old) != 0) {
+            return CodeFor(errno, target.path);
         }
-        mode = existing.st_mode & 07777;
+        if (old.st_nlink > 1) {
+            return FileAccessDenied;
+        }
     }
-    if (::fchmod(fd, mode) != 0) {
-        const int code = CodeFor(errno, target.path);
-        ::close(fd);
-        ::unlink(pattern.c_str());
+    int fd = -1;
+    std::string created;
+    if (const int code = CreateUnusedBeside(target.path, fd, created); code != 0) {
         return code;
     }
+    if (replacing && !TakeOver(fd, old)) {
+        ::close(fd);
+        ::unlink(created.c_str());
+        return FileAccessDenied;
+    }
     file = fd;
-    name = pattern;
+    name = created;
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "messages.h"
 #include "port_name.h"
 #include "system.h"
+#include "usage_errors.h"
 
 #include <CLI/CLI.hpp>
 
@@ -19,7 +20,7 @@ Exit status:
   0  success; diff: the images are equal
   1  diff: the images differ
   2  bad usage: an unknown command or option, a missing or extra argument,
-     a port or count out of range
+     a port or count out of range, an empty file name
   3  read --repeat: the reads disagree (no image is printed or saved)
   4  a file or port error
 )";
@@ -78,7 +79,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
     show->add_option("FILE", firstFile, "The card image file")->required()->type_name("");
     show->add_option("--view", viewName, "Cells in hex (default), dec or bin")
         ->type_name("VIEW")
-        ->check(CLI::IsMember({"hex", "dec", "bin"}));
+        ->check(CLI::Validator(ViewCheck, ""));
     show->add_flag("--json", request.json, "Print one JSON object instead of the text");
 
     CLI::App* read = app.add_subcommand("read", "Read the card in the reader on the parallel port");
@@ -88,7 +89,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
     read->add_option("--repeat", request.repeat,
                      "Read N times (1 to 100); keep the image only if all agree")
         ->type_name("N")
-        ->check(CLI::Range(1, 100).description(""));
+        ->check(CLI::Validator(RepeatCheck, ""));
     read->add_option("--output", output, "Save the image to FILE, the name as given")
         ->type_name("FILE");
     read->add_flag("--json", request.json, "Print one JSON object instead of the text");
@@ -114,7 +115,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
         return parsed;
     } catch (const CLI::ParseError& wrong) {
         parsed.status = BadUsage;
-        parsed.usageError = app.get_subcommands().empty() ? CommandError({}) : wrong.what();
+        parsed.usageError =
+            app.get_subcommands().empty() ? CommandError({}) : UsageErrorText(app, wrong);
         return parsed;
     }
 
@@ -131,6 +133,11 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
     } else {
         request.command = Command::Diff;
         request.files = {firstFile, secondFile};
+    }
+    parsed.usageError = FileNameError(request);
+    if (!parsed.usageError.empty()) {
+        parsed.status = BadUsage;
+        return parsed;
     }
     parsed.request = request;
     return parsed;

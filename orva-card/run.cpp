@@ -29,7 +29,7 @@ int Run(const std::vector<std::string>& arguments, System& system) noexcept {
     try {
         const ParsedCommandLine parsed = ParseCommandLine(arguments, system.out);
         if (!parsed.usageError.empty()) {
-            PrintNote(system.err, parsed.usageError + " (see " + ProgramName + " --help)");
+            PrintError(system.err, parsed.usageError);
         }
         status = parsed.request ? RunCommand(*parsed.request, system) : parsed.status;
     } catch (const std::exception& failure) {

@@ -22,6 +22,7 @@ TEST_P(BadUsage, ExitsWithTwoAndOneLineNamingTheFault) {
     ASSERT_EQ(lines.size(), 1u) << outcome.err;
     EXPECT_EQ(lines[0].rfind("orva-card: ", 0), 0u) << lines[0];
     EXPECT_NE(lines[0].find(c.says), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[0].back(), '.') << lines[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -32,11 +33,11 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"UnknownCommand", {"frob"}, "'frob' is not a command"},
         UsageCase{"UnknownOption", {"show", "--bogus", "a.ocb"}, "--bogus"},
         UsageCase{"OptionOfAnotherCommand", {"show", "--demo", "a.ocb"}, "--demo"},
-        UsageCase{"ShowWithoutFile", {"show"}, "FILE is required"},
+        UsageCase{"ShowWithoutFile", {"show"}, "show: FILE is missing"},
         UsageCase{"ShowWithTwoFiles", {"show", "a.ocb", "b.ocb"}, "b.ocb"},
         UsageCase{"UnknownView", {"show", "--view", "oct", "a.ocb"}, "oct"},
         UsageCase{"ViewWithoutValue", {"show", "a.ocb", "--view"}, "--view"},
-        UsageCase{"DiffWithOneFile", {"diff", "a.ocb"}, "NEW is required"},
+        UsageCase{"DiffWithOneFile", {"diff", "a.ocb"}, "diff: NEW is missing"},
         UsageCase{"DiffWithThreeFiles", {"diff", "a.ocb", "b.ocb", "c.ocb"}, "c.ocb"},
         UsageCase{"ReadWithAFile", {"read", "a.ocb"}, "a.ocb"},
         UsageCase{"PortNotOffered", {"read", "--port", "3bc"}, "'3bc' is not LPT1 or LPT2"},
@@ -50,6 +51,65 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"RepeatNotANumber", {"read", "--repeat", "x"}, "x"},
         UsageCase{"RepeatHuge", {"read", "--repeat", "99999999999999999999"}, "--repeat"},
         UsageCase{"OutputWithoutName", {"read", "--output"}, "--output"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct UsageText {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* line; // the whole of stderr
+};
+
+class UsageErrorTexts : public CliTest, public ::testing::WithParamInterface<UsageText> {};
+
+// The parser's failures in the program's words, each one sentence as the other errors are.
+TEST_P(UsageErrorTexts, AreTheProgramsOwnSentences) {
+    const Outcome outcome = Run(GetParam().arguments);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.err, std::string(GetParam().line) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, UsageErrorTexts,
+    ::testing::Values(
+        UsageText{"RepeatNotANumber",
+                  {"read", "--repeat", "abc"},
+                  "orva-card: --repeat: 'abc' is not a number from 1 to 100."},
+        UsageText{"RepeatZero",
+                  {"read", "--repeat", "0"},
+                  "orva-card: --repeat: '0' is not a number from 1 to 100."},
+        UsageText{"RepeatOverflowing",
+                  {"read", "--repeat", "99999999999999999999"},
+                  "orva-card: --repeat: '99999999999999999999' is not a number from 1 to 100."},
+        UsageText{"RepeatFraction",
+                  {"read", "--repeat", "1.5"},
+                  "orva-card: --repeat: '1.5' is not a number from 1 to 100."},
+        UsageText{"UnknownView",
+                  {"show", "--view", "oct", "a.ocb"},
+                  "orva-card: --view: 'oct' is not hex, dec or bin."},
+        UsageText{
+            "ViewWithoutValue", {"show", "a.ocb", "--view"}, "orva-card: --view needs a value."},
+        UsageText{"OutputTwice",
+                  {"read", "--output", "a.ocb", "--output", "b.ocb"},
+                  "orva-card: --output is given more than once."},
+        UsageText{"FlagWithAValue", {"read", "--json=x"}, "orva-card: --json takes no value."},
+        UsageText{"ShowWithoutFile", {"show"}, "orva-card: show: FILE is missing."},
+        UsageText{"OneArgumentTooMany",
+                  {"show", "a.ocb", "b.ocb"},
+                  "orva-card: show: 'b.ocb' was not expected."},
+        UsageText{"ArgumentsTooManyInTheirOrder",
+                  {"read", "x", "y", "z"},
+                  "orva-card: read: 'x', 'y' and 'z' were not expected."},
+        UsageText{"UnknownOptionsInTheirOrder",
+                  {"show", "a.ocb", "--bogus", "--other"},
+                  "orva-card: show: '--bogus' and '--other' were not expected."},
+        UsageText{"ControlCharacterInAnArgument",
+                  {"diff", "a", "b", "c\x01"},
+                  "orva-card: diff: 'c\\x01' was not expected."},
+        UsageText{"EmptyFileToShow", {"show", ""}, "orva-card: the file name is empty."},
+        UsageText{"EmptyNewFile", {"diff", "a.ocb", ""}, "orva-card: the file name is empty."},
+        UsageText{"EmptyOutput",
+                  {"read", "--demo", "--output", ""},
+                  "orva-card: the file name is empty."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CliTest, BadUsageReadsNoPortAndWritesNoFile) {

@@ -206,7 +206,9 @@ TEST_F(FileCommands, DialogsLeaveTheWindowStateAsItWas) {
     driver.then(ChooseFile(path("card.ocb"))).then([&](QWidget* box) {
         // Ticks keep coming while the box is open.
         before = form().Label4->text();
-        QTest::qWait(1000);
+        const std::int32_t start = TickerPos;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return form().Label4->text() != before && TickerPos >= start + 2; }, 5000));
         during = form().Label4->text();
         PressKey(Qt::Key_Escape)(box);
     });

@@ -1,7 +1,9 @@
 #include "form_fixture.h"
+#include "modal_driver.h"
 #include "url_catcher.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -87,6 +89,7 @@ TEST_P(ContextMenuKeys, OpenTheGridMenuAtTheCurrentCellWhateverHasTheFocus) {
     QTest::keyClick(target, GetParam().key, GetParam().modifiers);
     ASSERT_TRUE(QTest::qWaitFor([&] { return form().PopupMenu1->isVisible(); }, 2000));
     EXPECT_EQ(form().PopupMenu1->pos(), currentCellCentre());
+    EXPECT_EQ(form().PopupMenu1->activeAction(), form().Load1);
     EXPECT_EQ(form().StringGrid1->currentRow(), 4);
     EXPECT_EQ(form().StringGrid1->currentColumn(), 3);
 }
@@ -106,14 +109,42 @@ INSTANTIATE_TEST_SUITE_P(
         MenuKeyCase{"ShiftF10OnLogo", "Image3", Qt::Key_F10, Qt::ShiftModifier}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Keys, TheMenuKeyOpensTheMenuAtTheFirstDataCellBeforeAnyCellIsCurrent) {
-    form().BitBtn1->setFocus();
-    ASSERT_EQ(form().StringGrid1->currentItem(), nullptr);
-    QTest::keyClick(form().BitBtn1, Qt::Key_Menu);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form().PopupMenu1->isVisible(); }, 2000));
+// Tab from the port selector into the grid, as a user arrives there.
+TEST_F(Keys, TheGridStartsAtDataCell00AndTheMenuKeyOpensTheMenuThere) {
     QTableWidget* grid = form().StringGrid1;
+    EXPECT_EQ(grid->currentItem(), grid->item(1, 1));
+    form().ComboBox1->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+    EXPECT_EQ(grid->currentItem(), grid->item(1, 1));
+    EXPECT_TRUE(grid->selectedItems().isEmpty());
+    QTest::keyClick(grid, Qt::Key_Menu);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form().PopupMenu1->isVisible(); }, 2000));
     EXPECT_EQ(form().PopupMenu1->pos(),
               grid->viewport()->mapToGlobal(grid->visualItemRect(grid->item(1, 1)).center()));
+}
+
+// As desktop menus do: Return at once picks the first item of a menu opened by a key.
+TEST_F(Keys, ReturnRightAfterShiftF10PicksLoad) {
+    form().StringGrid1->setFocus();
+    QTest::keyClick(form().StringGrid1, Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form().PopupMenu1->isVisible(); }, 2000));
+    QSignalSpy loads(form().Load1, &QAction::triggered);
+    ModalDriver driver;
+    driver.then(CancelDialog());
+    driver.run([&] { QTest::keyClick(form().PopupMenu1, Qt::Key_Return); });
+    EXPECT_TRUE(driver.allAnswered());
+    EXPECT_EQ(loads.count(), 1);
+}
+
+// A menu opened with the mouse has no item active until the pointer or a key picks one.
+TEST_F(Keys, AMenuOpenedWithTheMouseHasNoActiveItem) {
+    QWidget* viewport = form().StringGrid1->viewport();
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(200, 100),
+                                 viewport->mapToGlobal(QPoint(200, 100)));
+    QApplication::sendEvent(viewport, &rightClick);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form().PopupMenu1->isVisible(); }, 2000));
+    EXPECT_EQ(form().PopupMenu1->activeAction(), nullptr);
 }
 
 TEST_F(Keys, TheMenuKeysDoNothingOnTheHardwareTab) {
@@ -121,8 +152,13 @@ TEST_F(Keys, TheMenuKeysDoNothingOnTheHardwareTab) {
     form().PageControl1->tabBar()->setFocus();
     QTest::keyClick(form().PageControl1->tabBar(), Qt::Key_F10, Qt::ShiftModifier);
     QTest::keyClick(form().PageControl1->tabBar(), Qt::Key_Menu);
-    QTest::qWait(100);
+    QCoreApplication::processEvents();
     EXPECT_FALSE(form().PopupMenu1->isVisible());
+    // The same key on the Program tab's tabs opens it, and just as soon.
+    form().PageControl1->setCurrentIndex(0);
+    QTest::keyClick(form().PageControl1->tabBar(), Qt::Key_Menu);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form().PopupMenu1->isVisible());
 }
 
 struct ButtonKeyCase {

@@ -98,9 +98,18 @@ TEST_F(TickerLabel, TicksThroughTheLabelFromActivation) {
 
 TEST_F(TickerLabel, TheTimerMovesTheLabelOnItsOwn) {
     const QString first = form().Label4->text();
-    QTest::qWait(1000);
-    EXPECT_NE(form().Label4->text(), first);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form().Label4->text() != first; }, 5000));
     EXPECT_GE(TickerPos, 1);
+}
+
+// Returns once the ticker's interval has passed twice with events running: had the ticker been
+// running, it would have ticked by then.
+void WaitTwoTickerIntervals(const QTimer& ticker) {
+    QTimer reference;
+    int fired = 0;
+    QObject::connect(&reference, &QTimer::timeout, [&fired] { ++fired; });
+    reference.start(ticker.interval());
+    EXPECT_TRUE(QTest::qWaitFor([&fired] { return fired >= 2; }, 5000));
 }
 
 TEST_F(TickerLabel, OneClickStopsAnotherResumesFromTheSamePlace) {
@@ -108,7 +117,7 @@ TEST_F(TickerLabel, OneClickStopsAnotherResumesFromTheSamePlace) {
     QTest::mouseClick(form().Label4, Qt::LeftButton);
     EXPECT_FALSE(form().Timer1->isActive());
     const QString stopped = form().Label4->text();
-    QTest::qWait(1000);
+    WaitTwoTickerIntervals(*form().Timer1);
     EXPECT_EQ(form().Label4->text(), stopped);
     EXPECT_EQ(TickerPos, 40);
 

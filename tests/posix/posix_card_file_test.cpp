@@ -7,9 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdio>
+
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -42,6 +49,46 @@ TEST_F(PosixCardFile, NewFileGetsTheUsualPermissionsAndAnOldFileKeepsItsOwn) {
     EXPECT_EQ(st.st_mode & 07777, 0644u);
     ASSERT_EQ(::stat(dir.file("old.ocb").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// Runs the action in a child process with the given umask, in which a call of umask() ends the
+// process: the umask belongs to every thread, so a save must not switch it even for a moment.
+std::string RunWithTheUmaskFixed(mode_t mask, const std::function<std::string()>& action) {
+    return test_support::RunWithDeadline(10, [&] {
+        ::umask(mask);
+        sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_umask, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        const sock_fprog program{sizeof filter / sizeof filter[0], filter};
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+            ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+            return std::string("cannot forbid umask()");
+        }
+        return action();
+    });
+}
+
+std::string ModeOf(const std::string& path) {
+    struct stat st {};
+    char mode[8] = "none";
+    if (::stat(path.c_str(), &st) == 0) {
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    }
+    return mode;
+}
+
+TEST_F(PosixCardFile, SavesTakeTheUmaskWithoutSwitchingIt) {
+    WriteFile(dir.file("old.ocb"), "x");
+    ::chmod(dir.file("old.ocb").c_str(), 0604);
+    const std::string result = RunWithTheUmaskFixed(027, [&] {
+        card::SaveCardFile(dir.file("new.ocb"), SampleReadImage(1));
+        card::SaveCardFile(dir.file("old.ocb"), SampleReadImage(1));
+        return ModeOf(dir.file("new.ocb")) + " " + ModeOf(dir.file("old.ocb"));
+    });
+    EXPECT_EQ(result, "0640 0604");
 }
 
 TEST_F(PosixCardFile, SaveThroughASymbolicLinkWritesTheFileItPointsTo) {
@@ -211,6 +258,75 @@ INSTANTIATE_TEST_SUITE_P(Modes, FolderOfAnotherUser, ::testing::Values(0555, 017
                              return info.param == 0555 ? std::string("Closed")
                                                        : std::string("Sticky");
                          });
+
+// Who a saved-over file belongs to, what else names it, and whether a new file replaced it.
+struct KeptFile {
+    const char* name;
+    mode_t folderMode;
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    bool secondLink;
+    bool replaced; // a new file was moved over it rather than the old one written in place
+};
+
+constexpr uid_t Saver = test_support::UnprivilegedId;
+constexpr uid_t OtherUser = 1001;
+constexpr gid_t SaverGroup = test_support::UnprivilegedId;
+constexpr gid_t SharedGroup = 4242; // a supplementary group of the saver
+
+class SaveKeeps : public PosixCardFile, public ::testing::WithParamInterface<KeptFile> {};
+
+// The saver is a member of the shared group. A save loses none of the file's owner, group, mode
+// or links; only where a new file could carry all of them is it moved over the old one.
+TEST_P(SaveKeeps, TheOwnerGroupModeAndLinksOfTheFile) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "giving files to other users needs root";
+    }
+    const KeptFile& c = GetParam();
+    const std::string folder = dir.file("cards");
+    const std::string name = folder + "/card.ocb";
+    ::mkdir(folder.c_str(), 0700);
+    ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+    WriteFile(name, SampleBytes(100, 3));
+    ASSERT_EQ(::chown(name.c_str(), c.owner, c.group), 0);
+    ASSERT_EQ(::chmod(name.c_str(), c.mode), 0);
+    if (c.secondLink) {
+        ASSERT_EQ(::link(name.c_str(), dir.file("other-name.ocb").c_str()), 0);
+    }
+    struct stat before {};
+    ASSERT_EQ(::stat(name.c_str(), &before), 0);
+
+    const std::string result = test_support::RunUnprivilegedInGroups({SharedGroup}, [&] {
+        return ErrorTextOf([&] { card::SaveCardFile(name, SampleReadImage(6)); });
+    });
+
+    EXPECT_EQ(result, "no error");
+    struct stat after {};
+    ASSERT_EQ(::stat(name.c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, c.owner);
+    EXPECT_EQ(after.st_gid, c.group);
+    EXPECT_EQ(after.st_mode & 07777, c.mode);
+    EXPECT_EQ(after.st_nlink, c.secondLink ? 2u : 1u);
+    EXPECT_EQ(after.st_ino != before.st_ino, c.replaced);
+    EXPECT_EQ(ReadFile(name), ImageBytes(SampleReadImage(6)));
+    if (c.secondLink) {
+        EXPECT_EQ(ReadFile(dir.file("other-name.ocb")), ImageBytes(SampleReadImage(6)));
+    }
+    EXPECT_EQ(test_support::EntryCount(folder), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SaveKeeps,
+    ::testing::Values(
+        KeptFile{"OwnFile", 0777, Saver, SaverGroup, 0640, false, true},
+        KeptFile{"OwnFileOfASharedGroup", 0777, Saver, SharedGroup, 0660, false, true},
+        KeptFile{"GroupSharedFileOfAnotherOwner", 0777, OtherUser, SharedGroup, 0660, false, false},
+        KeptFile{"HardLinkedFile", 0777, Saver, SaverGroup, 0644, true, false},
+        KeptFile{"OwnFileInAStickyFolder", 01777, Saver, SaverGroup, 0600, false, true},
+        KeptFile{"FileOfAnotherOwnerInAStickyFolder", 01777, OtherUser, SharedGroup, 0660, false,
+                 false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PosixCardFile, LoadOfAnUnreadableFileIsRefused) {
     WriteFile(dir.file("card.ocb"), SampleBytes(64, 3));

@@ -13,6 +13,7 @@
 [ $# -eq 2 ] || { echo "usage: $0 DEMO-PROGRAM CLOSE-WINDOW-HELPER" >&2; exit 2; }
 program=$1
 close_window=$2
+window_digest="$(dirname "$close_window")/orva-smoke-window-digest"
 
 # Where the Program tab's page starts inside the window, measured from a screenshot.
 PAGE_X=2
@@ -42,7 +43,6 @@ grid_menu() {
     click_page $((9 + 61 * 4 + 30)) $((8 + 21 * 4 + 10)) 3
     wait_for_window "context menu of the grid" '' popup
     menu=$window
-    sleep 0.2
     for _ in $(seq "$1"); do xdotool key Down; done
     xdotool key Return
     wait_gone "context menu" "$menu"
@@ -54,11 +54,9 @@ choose_file() {
     wait_for_window "file dialog titled $1" "$1" normal
     dialog=$window
     focus_window "$dialog"
-    sleep 0.2
     # The dialog remembers the last name: replace it.
     xdotool key ctrl+a
     xdotool type --delay 15 "$2"
-    sleep 0.3
     xdotool key Return
     wait_gone "file dialog" "$dialog"
 }
@@ -69,7 +67,6 @@ answer_box() {
     wait_for_window "message box titled $1" "$1" normal
     box=$window
     focus_window "$box"
-    sleep 0.2
     xdotool key "$2"
     wait_gone "message box" "$box"
 }
@@ -102,6 +99,7 @@ wait_until "the main window to take the keyboard focus" has_focus "$main"
 
 begin "reading the card"
 click_page $((448 + 52)) $((280 + 12)) 1
+wait_for_grid "the read to fill the grid" "$main" blank
 
 save_as "$work/out/first"
 begin "checking the first saved file"

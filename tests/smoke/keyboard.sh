@@ -12,6 +12,7 @@
 [ $# -eq 2 ] || { echo "usage: $0 DEMO-PROGRAM CLOSE-WINDOW-HELPER" >&2; exit 2; }
 program=$1
 close_window=$2
+window_digest="$(dirname "$close_window")/orva-smoke-window-digest"
 
 DEMO_CARD="D2 4B 31 07 20 26 5E 9A FF FE C0 F8 FC FF FF FF 11 04 26 A5 3C 00 7E 81"
 for _ in $(seq 40); do DEMO_CARD="$DEMO_CARD FF"; done
@@ -27,14 +28,14 @@ keys() {
     xdotool key --delay 60 "$@"
 }
 
-# open_menu KEY ITEM-NUMBER: opens the grid's menu with the key and picks its nth entry.
+# open_menu KEY ITEM-NUMBER: opens the grid's menu with the key and picks its nth entry; a menu
+# opened by a key starts on its first entry.
 open_menu() {
     local menu
     keys "$1"
     wait_for_window "context menu of the grid after $1" '' popup
     menu=$window
-    sleep 0.2
-    for _ in $(seq "$2"); do keys Down; done
+    for _ in $(seq 2 "$2"); do keys Down; done
     keys Return
     wait_gone "context menu" "$menu"
 }
@@ -45,17 +46,14 @@ type_into_dialog() {
     wait_for_window "file dialog titled $1" "$1" normal
     dialog=$window
     focus_window "$dialog"
-    sleep 0.2
     keys ctrl+a
     xdotool type --delay 15 "$2"
-    sleep 0.3
     keys Return
     wait_gone "file dialog" "$dialog"
 }
 
 back_to_main() {
     focus_window "$main"
-    sleep 0.3
 }
 
 start_xvfb
@@ -65,15 +63,15 @@ begin "looking for the main window"
 wait_for_window "main window" "$MAIN_TITLE_RE" normal
 main=$window
 wait_until "the main window to take the keyboard focus" has_focus "$main"
-sleep 0.5
 
 # The focus starts on the tabs; Read card comes next, Hex five stops after it.
 begin "reading the card with Tab and Return"
 keys Tab Return
-sleep 0.5
+wait_for_grid "the read to fill the grid" "$main" blank
 begin "switching to the hex view with Tab and Return"
+binary=$(grid_picture "$main") || fail "cannot read the grid"
 keys Tab Tab Tab Tab Tab Return
-sleep 0.3
+wait_for_grid "the grid to show the hex view" "$main" "$binary"
 
 begin "saving through the menu opened with Shift+F10"
 open_menu shift+F10 2
@@ -89,7 +87,6 @@ begin "confirming the load with Return"
 wait_for_window "message box titled Confirm" '^Confirm$' normal
 box=$window
 focus_window "$box"
-sleep 0.2
 keys Return
 wait_gone "confirmation box" "$box"
 

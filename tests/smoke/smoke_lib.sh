@@ -229,6 +229,26 @@ click() {
     xdotool mousemove "$1" "$2" sleep 0.2 click "$3"
 }
 
+# grid_picture WINDOW: a digest of the grid's data cells in the main window, where the Program
+# tab's page starts at 2,25, the grid at 9,8 on it, and the data after one fixed row and column
+# of 61 x 21 cells; "blank" while they are empty. Needs $window_digest, the helper that reads a
+# part of a window.
+grid_picture() {
+    "$window_digest" "$1" 72 54 488 168
+}
+
+grid_differs() {
+    local now
+    now=$(grid_picture "$1") || fail "cannot read the grid of window $1"
+    [ "$now" != "$2" ]
+}
+
+# wait_for_grid WHAT WINDOW DIGEST: waits until the grid shows something other than before;
+# "blank" stands for a grid of empty cells, or one not drawn yet.
+wait_for_grid() {
+    wait_until "$1" grid_differs "$2" "$3"
+}
+
 # write_hex FILE HEX-BYTE...
 write_hex() {
     local file=$1 byte

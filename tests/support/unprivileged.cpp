@@ -8,8 +8,6 @@ namespace test_support {
 
 namespace {
 
-constexpr uid_t Nobody = 65534;
-
 void WriteAll(int fd, const std::string& text) {
     std::size_t done = 0;
     while (done < text.size()) {
@@ -21,8 +19,13 @@ void WriteAll(int fd, const std::string& text) {
     }
 }
 
+bool DropRoot(const std::vector<gid_t>& groups) {
+    return ::setgroups(groups.size(), groups.data()) == 0 && ::setgid(UnprivilegedId) == 0 &&
+           ::setuid(UnprivilegedId) == 0;
+}
+
 std::string RunInChild(const std::function<std::string()>& action, bool dropRoot,
-                       unsigned deadlineSeconds) {
+                       const std::vector<gid_t>& groups, unsigned deadlineSeconds) {
     int channel[2];
     if (::pipe(channel) != 0) {
         return "cannot create a pipe";
@@ -37,8 +40,7 @@ std::string RunInChild(const std::function<std::string()>& action, bool dropRoot
         ::close(channel[0]);
         ::alarm(deadlineSeconds);
         std::string result;
-        if (dropRoot && ::geteuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)) {
+        if (dropRoot && ::geteuid() == 0 && !DropRoot(groups)) {
             result = "cannot drop root rights";
         } else {
             result = action();
@@ -66,11 +68,19 @@ std::string RunInChild(const std::function<std::string()>& action, bool dropRoot
 } // namespace
 
 std::string RunUnprivileged(const std::function<std::string()>& action) {
-    return RunInChild(action, true, 0);
+    return RunInChild(action, true, {}, 0);
+}
+
+std::string RunUnprivilegedInGroups(const std::vector<unsigned>& groups,
+                                    const std::function<std::string()>& action) {
+    if (::geteuid() != 0) {
+        return "supplementary groups need root";
+    }
+    return RunInChild(action, true, std::vector<gid_t>(groups.begin(), groups.end()), 0);
 }
 
 std::string RunWithDeadline(unsigned seconds, const std::function<std::string()>& action) {
-    return RunInChild(action, false, seconds);
+    return RunInChild(action, false, {}, seconds);
 }
 
 } // namespace test_support

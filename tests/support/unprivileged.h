@@ -4,12 +4,20 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace test_support {
 
 // Runs the action in a child process without root's rights (as user nobody when started as
 // root) and returns the text it produced; the parent's rights stay as they were.
 std::string RunUnprivileged(const std::function<std::string()>& action);
+
+// The user and group that RunUnprivileged runs as when started as root.
+constexpr unsigned UnprivilegedId = 65534;
+
+// As RunUnprivileged, with the given supplementary groups besides; started as root only.
+std::string RunUnprivilegedInGroups(const std::vector<unsigned>& groups,
+                                    const std::function<std::string()>& action);
 
 // Runs the action in a child process that the system ends after the given seconds, so that an
 // action that blocks fails the test ("child process failed") instead of hanging the suite.

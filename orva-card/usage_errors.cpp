@@ -1,0 +1,90 @@
+#include "usage_errors.h"
+
+#include "messages.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace cli {
+
+namespace {
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+std::string Quoted(const std::string& argument) {
+    return "'" + PrintableName(argument) + "'";
+}
+
+// 'a', 'b' and 'c'
+std::string Listed(const std::vector<std::string>& arguments) {
+    std::string list;
+    for (std::size_t k = 0; k < arguments.size(); ++k) {
+        list += (k == 0 ? "" : k + 1 == arguments.size() ? " and " : ", ") + Quoted(arguments[k]);
+    }
+    return list;
+}
+
+// The option that the parser's text names, as in "--port: 1 required PORT missing".
+std::string OptionNamed(const std::string& parserText) {
+    const std::size_t start = std::min(parserText.find("--"), parserText.size());
+    return parserText.substr(start, parserText.find_first_of(" :=", start) - start);
+}
+
+} // namespace
+
+std::string RepeatCheck(const std::string& value) {
+    if (!value.empty() && value.find_first_not_of("0123456789") == std::string::npos) {
+        const std::string number =
+            value.substr(std::min(value.find_first_not_of('0'), value.size()));
+        if (!number.empty() && number.size() <= 3 && std::stoi(number) <= 100) {
+            return {};
+        }
+    }
+    return Quoted(value) + " is not a number from 1 to 100";
+}
+
+std::string ViewCheck(const std::string& value) {
+    if (value == "hex" || value == "dec" || value == "bin") {
+        return {};
+    }
+    return Quoted(value) + " is not hex, dec or bin";
+}
+
+std::string UsageErrorText(const CLI::App& app, const CLI::ParseError& failure) {
+    const auto commands = app.get_subcommands();
+    const std::string command = commands.empty() ? std::string() : commands.front()->get_name();
+    const std::string text = failure.what();
+    if (dynamic_cast<const CLI::ExtrasError*>(&failure) != nullptr) {
+        const std::vector<std::string> extras = app.remaining(true);
+        return command + ": " + Listed(extras) + (extras.size() == 1 ? " was" : " were") +
+               " not expected";
+    }
+    if (dynamic_cast<const CLI::RequiredError*>(&failure) != nullptr) {
+        // "FILE is required": the name the help gives the missing argument.
+        return command + ": " + text.substr(0, text.find(' ')) + " is missing";
+    }
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&failure) != nullptr) {
+        return OptionNamed(text) +
+               (EndsWith(text, " missing") ? " needs a value" : " is given more than once");
+    }
+    if (dynamic_cast<const CLI::ConversionError*>(&failure) != nullptr) {
+        // Every option with a value takes text; only a flag's value cannot be converted.
+        return OptionNamed(text) + " takes no value";
+    }
+    // Our own checks' texts, after the option's name.
+    return text;
+}
+
+std::string FileNameError(const Request& request) {
+    for (const std::string& name : request.files) {
+        if (name.empty()) {
+            return "the file name is empty";
+        }
+    }
+    return request.output && request.output->empty() ? "the file name is empty" : "";
+}
+
+} // namespace cli

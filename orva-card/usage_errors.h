@@ -1,0 +1,23 @@
+#pragma once
+
+#include "request.h"
+
+#include <CLI/CLI.hpp>
+
+#include <string>
+
+namespace cli {
+
+// What was wrong with the arguments, in the program's words; the full stop comes with printing.
+
+// The values of --repeat and --view, as the parser's checks ("" when the value is good).
+std::string RepeatCheck(const std::string& value);
+std::string ViewCheck(const std::string& value);
+
+// The parser's failure: the command whose arguments it was, and what it threw.
+std::string UsageErrorText(const CLI::App& app, const CLI::ParseError& failure);
+
+// A file name the command would use that is empty, which no system opens ("" when none is).
+std::string FileNameError(const Request& request);
+
+} // namespace cli
