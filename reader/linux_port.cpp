@@ -1,14 +1,11 @@
 #include "linux_port.h"
 
+#include "linux_time_limit.h"
 #include "refused_port.h"
 #include "system_port.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <csignal>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <linux/ppdev.h>
@@ -94,51 +91,6 @@ private:
 };
 #endif
 
-extern "C" void WakeFromClaim(int) {}
-
-// The kernel's claim waits for as long as the holder likes and has no option to return at once:
-// a one-shot signal at this thread ends the wait with EINTR. Returns the ioctl's result.
-int ClaimWaitingAtMost(int fd, std::chrono::milliseconds mayWait) {
-    constexpr int Signal = SIGALRM;
-    struct sigaction wake {};
-    wake.sa_handler = WakeFromClaim;
-    sigemptyset(&wake.sa_mask);
-    struct sigaction previous {};
-    sigevent event{};
-    event.sigev_notify = SIGEV_THREAD_ID;
-    event.sigev_signo = Signal;
-    // glibc names no field for the thread of SIGEV_THREAD_ID.
-    event._sigev_un._tid = ::gettid();
-    timer_t timer{};
-    if (::sigaction(Signal, &wake, &previous) != 0) {
-        return -1;
-    }
-    int result = -1;
-    if (::timer_create(CLOCK_MONOTONIC, &event, &timer) == 0) {
-        sigset_t only;
-        sigemptyset(&only);
-        sigaddset(&only, Signal);
-        sigset_t blocked;
-        ::pthread_sigmask(SIG_UNBLOCK, &only, &blocked);
-        const auto wait = std::max(mayWait, std::chrono::milliseconds(1));
-        itimerspec once{};
-        once.it_value.tv_sec = static_cast<time_t>(wait.count() / 1000);
-        once.it_value.tv_nsec = static_cast<long>(wait.count() % 1000) * 1000000L;
-        if (::timer_settime(timer, 0, &once, nullptr) == 0) {
-            result = ::ioctl(fd, PPCLAIM);
-        }
-        const int error = errno;
-        // A signal already sent reaches the handler at the latest when this call returns.
-        ::timer_delete(timer);
-        ::pthread_sigmask(SIG_SETMASK, &blocked, nullptr);
-        errno = error;
-    }
-    const int error = errno;
-    ::sigaction(Signal, &previous, nullptr);
-    errno = error;
-    return result;
-}
-
 bool HeldByAnotherDriver(const std::string& activeFile) {
     std::ifstream in(activeFile);
     std::string holder;
@@ -156,11 +108,14 @@ ClaimOutcome TryClaim(const ParportDevice& port, std::chrono::milliseconds mayWa
         ::close(fd);
         return ClaimOutcome::Busy;
     }
-    if (ClaimWaitingAtMost(fd, mayWait) == 0) {
+    // The kernel's claim waits for as long as the holder likes and has no option to return at
+    // once: the time limit ends the wait with EINTR.
+    const LimitedCall claim = CallWithinTimeLimit(mayWait, [fd] { return ::ioctl(fd, PPCLAIM); });
+    if (claim.ran && claim.result == 0) {
         claimed = fd;
         return ClaimOutcome::Claimed;
     }
-    const int error = errno;
+    const int error = claim.ran ? claim.error : 0;
     // Closing the device withdraws a claim the kernel still has queued for it.
     ::close(fd);
     // EINTR: the wait ran out. ENXIO: an exclusive holder admits no other user of the port.
