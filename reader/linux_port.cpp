@@ -91,13 +91,27 @@ private:
 };
 #endif
 
+// Stands in for a port whose claim failed in a way no busy holder explains: the failure is the
+// user's to see, and direct I/O must not go around the kernel's driver of the port.
+class FailedClaimPort : public PortIo {
+public:
+    explicit FailedClaimPort(int error)
+        : message_(std::string("Parallel port claim failed: ") + std::strerror(error)) {}
+    void WritePort(std::uint16_t, std::uint16_t) override { throw std::runtime_error(message_); }
+    std::uint16_t ReadPort(std::uint16_t) override { throw std::runtime_error(message_); }
+
+private:
+    std::string message_;
+};
+
 bool HeldByAnotherDriver(const std::string& activeFile) {
     std::ifstream in(activeFile);
     std::string holder;
     return std::getline(in, holder) && holder != "none";
 }
 
-ClaimOutcome TryClaim(const ParportDevice& port, std::chrono::milliseconds mayWait, int& claimed) {
+ClaimOutcome TryClaim(const ParportDevice& port, std::chrono::milliseconds mayWait, int& claimed,
+                      int& failure) {
     const int fd = ::open(port.device.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
         return ClaimOutcome::Unavailable;
@@ -115,11 +129,14 @@ ClaimOutcome TryClaim(const ParportDevice& port, std::chrono::milliseconds mayWa
         claimed = fd;
         return ClaimOutcome::Claimed;
     }
-    const int error = claim.ran ? claim.error : 0;
     // Closing the device withdraws a claim the kernel still has queued for it.
     ::close(fd);
     // EINTR: the wait ran out. ENXIO: an exclusive holder admits no other user of the port.
-    return error == EINTR || error == ENXIO ? ClaimOutcome::Busy : ClaimOutcome::Unavailable;
+    if (claim.ran && (claim.error == EINTR || claim.error == ENXIO)) {
+        return ClaimOutcome::Busy;
+    }
+    failure = claim.error;
+    return ClaimOutcome::Failed;
 }
 
 } // namespace
@@ -127,10 +144,15 @@ ClaimOutcome TryClaim(const ParportDevice& port, std::chrono::milliseconds mayWa
 std::unique_ptr<PortIo> OpenPpdevPort(const ParportDevice& port, std::uint16_t portBase,
                                       ClaimClock& clock) {
     int fd = -1;
+    int failure = 0;
     const ClaimOutcome outcome = ClaimWithinLimit(
-        [&](std::chrono::milliseconds mayWait) { return TryClaim(port, mayWait, fd); }, clock);
+        [&](std::chrono::milliseconds mayWait) { return TryClaim(port, mayWait, fd, failure); },
+        clock);
     if (outcome == ClaimOutcome::Claimed) {
         return std::make_unique<PpdevPort>(fd, portBase);
+    }
+    if (outcome == ClaimOutcome::Failed) {
+        return std::make_unique<FailedClaimPort>(failure);
     }
     // A busy port is another driver's: direct I/O must not go around it.
     return outcome == ClaimOutcome::Busy ? std::make_unique<BusyPort>() : nullptr;
