@@ -2,6 +2,7 @@
 
 #include "linux_time_limit.h"
 #include "refused_port.h"
+#include "startup_privileges.h"
 #include "system_port.h"
 
 #include <cerrno>
@@ -72,22 +73,14 @@ private:
 };
 
 #ifdef ORVA_HAS_DIRECT_IO
-constexpr unsigned long RegisterCount = 3;
-
+// The access to the registers was taken at start, while the process still could: it can be taken
+// neither again nor back later.
 class DirectPort : public PortIo {
 public:
-    explicit DirectPort(std::uint16_t portBase) : base_(portBase) {}
-    DirectPort(const DirectPort&) = delete;
-    DirectPort& operator=(const DirectPort&) = delete;
-    ~DirectPort() override { ::ioperm(base_, RegisterCount, 0); }
-
     void WritePort(std::uint16_t address, std::uint16_t value) override {
         ::outb(static_cast<unsigned char>(value), address);
     }
     std::uint16_t ReadPort(std::uint16_t address) override { return ::inw(address); }
-
-private:
-    std::uint16_t base_;
 };
 #endif
 
@@ -160,8 +153,8 @@ std::unique_ptr<PortIo> OpenPpdevPort(const ParportDevice& port, std::uint16_t p
 
 std::unique_ptr<PortIo> OpenDirectPort(std::uint16_t portBase) {
 #ifdef ORVA_HAS_DIRECT_IO
-    if (::ioperm(portBase, RegisterCount, 1) == 0) {
-        return std::make_unique<DirectPort>(portBase);
+    if (HasPortAccessFromStart(portBase)) {
+        return std::make_unique<DirectPort>();
     }
 #else
     (void)portBase;

@@ -12,7 +12,8 @@ namespace reader {
 std::unique_ptr<PortIo> OpenPpdevPort(const ParportDevice& port, std::uint16_t portBase,
                                       ClaimClock& clock);
 
-// The port's three registers through direct I/O; nullptr unless the system grants them.
+// The port's three registers through direct I/O; nullptr unless the access was taken at start
+// (see startup_privileges.h).
 std::unique_ptr<PortIo> OpenDirectPort(std::uint16_t portBase);
 
 } // namespace reader
