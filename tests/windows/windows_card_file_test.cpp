@@ -181,7 +181,10 @@ INSTANTIATE_TEST_SUITE_P(
                       SystemErrorCase{ERROR_FILENAME_EXCED_RANGE, "Invalid filename"},
                       SystemErrorCase{ERROR_SHARING_VIOLATION, "I/O error 32"},
                       SystemErrorCase{ERROR_LOCK_VIOLATION, "I/O error 33"},
-                      SystemErrorCase{ERROR_NOT_READY, "I/O error 21"}),
+                      SystemErrorCase{ERROR_NOT_READY, "I/O error 21"},
+                      SystemErrorCase{ERROR_TOO_MANY_SEMAPHORES, "I/O error 100"},
+                      SystemErrorCase{ERROR_EXCL_SEM_ALREADY_OWNED, "I/O error 101"},
+                      SystemErrorCase{ERROR_SEM_USER_LIMIT, "I/O error 106"}),
     [](const auto& info) { return "SystemError" + std::to_string(info.param.systemError); });
 
 } // namespace
