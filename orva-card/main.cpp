@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
         cli::PrintError(std::cerr, error.what());
         return cli::FileOrPortError;
     }
+    const cli::Utf8Console console;
     const std::vector<std::string> arguments = cli::ProgramArguments(argc, argv);
     reader::BusyTiming timing;
     cli::System system{reader::OpenSystemPort, timing, std::cout, std::cerr,
