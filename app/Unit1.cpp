@@ -13,7 +13,6 @@
 #include "reader/read_cycle.h"
 
 #include <QDesktopServices>
-#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QLocale>
@@ -301,7 +300,8 @@ void TForm1::Load1Click() {
     if (name.isEmpty() || !askLoadConfirmation()) {
         return;
     }
-    card::LoadCardFile(QFile::encodeName(name).toStdString(), Card);
+    // The core takes names as UTF-8 on every system; encodeName would give Windows' ANSI page.
+    card::LoadCardFile(name.toUtf8().toStdString(), Card);
     BitBtn4->click();
 }
 
@@ -314,7 +314,7 @@ void TForm1::Save1Click() {
     if (name.isEmpty()) {
         return;
     }
-    card::SaveCardFile(QFile::encodeName(name).toStdString(), Card);
+    card::SaveCardFile(name.toUtf8().toStdString(), Card);
 }
 
 void TForm1::Timer1Timer() {

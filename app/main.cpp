@@ -1,7 +1,19 @@
 #include "run_program.h"
 
+#include "card/error_message.h"
+#include "reader/startup_privileges.h"
 #include "reader/system_port.h"
 
+#include <exception>
+#include <iostream>
+
 int main(int argc, char** argv) {
+    // Before Qt reads its environment or loads a plugin: no capability may reach them.
+    try {
+        reader::KeepPortAccessAndDropPrivileges({reader::Lpt1Base, reader::Lpt2Base});
+    } catch (const std::exception& error) {
+        std::cerr << "orva-reader: " << card::ErrorMessage(error.what()) << '\n';
+        return 1;
+    }
     return RunProgram(argc, argv, reader::OpenSystemPort);
 }

@@ -1,6 +1,7 @@
 #include "card/file_error.h"
 #include "file_layer.h"
 #include "windows_file_error.h"
+#include "windows_file_name.h"
 
 #include <windows.h>
 
@@ -42,11 +43,15 @@ std::string FolderPrefixOf(const std::string& path) {
 }
 
 // Opens an existing file without ever waiting on it; only a file on a disk is kept, never a
-// folder, a pipe or a device such as CON or NUL.
+// folder, a pipe or a device such as CON or NUL. A name that says it is a device or a pipe is not
+// even opened.
 int OpenDiskFile(const std::string& path, DWORD access, DWORD share, FileHandle& file) {
     std::wstring name;
     if (!Widen(path, name)) {
         return InvalidFilename;
+    }
+    if (NamesDeviceOrPipe(path)) {
+        return FileAccessDenied;
     }
     const HANDLE handle = ::CreateFileW(name.c_str(), access, share, nullptr, OPEN_EXISTING,
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -114,6 +119,10 @@ int InspectTarget(const std::string& path, SaveTarget& target) {
         return InvalidFilename;
     }
     target.path = path;
+    if (NamesDeviceOrPipe(path)) {
+        target.kind = TargetKind::Other;
+        return 0;
+    }
     const DWORD attributes = ::GetFileAttributesW(name.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = ::GetLastError();
@@ -155,18 +164,18 @@ DWORD AttributesForNewFile(const SaveTarget& target) {
     return attributes & KeptAttributes;
 }
 
-int CreateTemporaryBeside(const SaveTarget& target, FileHandle& file, std::string& name) {
-    const DWORD attributes = AttributesForNewFile(target);
+// Makes a new file under an unused name beside path; no existing file is ever taken over.
+int ReserveNameBeside(const std::string& path, DWORD attributes, HANDLE& handle,
+                      std::string& name) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string candidate = UnusedNameBeside(target.path);
+        const std::string candidate = UnusedNameBeside(path);
         std::wstring wide;
         if (!Widen(candidate, wide)) {
             return InvalidFilename;
         }
-        const HANDLE handle =
+        handle =
             ::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr);
         if (handle != INVALID_HANDLE_VALUE) {
-            file = reinterpret_cast<FileHandle>(handle);
             name = candidate;
             return 0;
         }
@@ -177,24 +186,47 @@ int CreateTemporaryBeside(const SaveTarget& target, FileHandle& file, std::strin
     return LastError();
 }
 
+int CreateTemporaryBeside(const SaveTarget& target, FileHandle& file, std::string& name) {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    const int code = ReserveNameBeside(target.path, AttributesForNewFile(target), handle, name);
+    if (code == 0) {
+        file = reinterpret_cast<FileHandle>(handle);
+    }
+    return code;
+}
+
+bool Exists(const std::wstring& name) {
+    return ::GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 // The existing file gives way to the new one, which takes over its access rights. The old one is
-// first kept under a spare name, so that no failure part way loses it.
+// first kept under a spare name, reserved beforehand so that no other file can be in its way, and
+// removed at the end: a spare that cannot be removed is reported, not left behind unseen.
 int ReplaceExisting(const std::wstring& temporary, const std::wstring& target,
                     const std::string& targetPath) {
-    std::wstring backup;
-    if (!Widen(UnusedNameBeside(targetPath), backup)) {
-        return InvalidFilename;
+    HANDLE reserved = INVALID_HANDLE_VALUE;
+    std::string spareName;
+    if (const int code = ReserveNameBeside(targetPath, FILE_ATTRIBUTE_NORMAL, reserved, spareName);
+        code != 0) {
+        return code;
     }
-    if (::ReplaceFileW(target.c_str(), temporary.c_str(), backup.c_str(),
+    ::CloseHandle(reserved);
+    std::wstring spare;
+    Widen(spareName, spare);
+    if (::ReplaceFileW(target.c_str(), temporary.c_str(), spare.c_str(),
                        REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
                        nullptr)) {
-        ::DeleteFileW(backup.c_str());
-        return 0;
+        return ::DeleteFileW(spare.c_str()) ? 0 : LastError();
     }
     const DWORD error = ::GetLastError();
     if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
         // The old file is under the spare name and the new one could not take its place.
-        ::MoveFileExW(backup.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
+        ::MoveFileExW(spare.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
+    }
+    // Once the old file has its own name again the spare is only the empty reserved file; until
+    // then it is the one copy of the old file, and stays.
+    if (Exists(target)) {
+        ::DeleteFileW(spare.c_str());
     }
     return FileErrorCodeFor(error);
 }

@@ -7,4 +7,8 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
     return {argv + 1, argv + argc};
 }
 
+// The terminal takes the bytes as the locale says; nothing to set.
+Utf8Console::Utf8Console() = default;
+Utf8Console::~Utf8Console() = default;
+
 } // namespace cli

@@ -4,6 +4,10 @@
 
 #include <shellapi.h>
 
+#include <cstdio>
+#include <fcntl.h>
+#include <io.h>
+
 namespace cli {
 
 namespace {
@@ -34,6 +38,34 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
     }
     ::LocalFree(wide);
     return arguments;
+}
+
+// The console reads the bytes a program writes in its output code page, the OEM one unless told.
+// The run time, in text mode, would still hand a console each byte as a letter of its own: in
+// binary mode the bytes reach the console as they are, and with a buffer a letter's bytes reach
+// it in one piece (std::cerr flushes std::cout first, so the order of the two stays).
+Utf8Console::Utf8Console() : previous_(::GetConsoleOutputCP()) {
+    if (previous_ == 0 || !::SetConsoleOutputCP(CP_UTF8)) {
+        previous_ = 0;
+        return;
+    }
+    for (FILE* stream : {stdout, stderr}) {
+        DWORD mode = 0;
+        const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(stream)));
+        if (::GetConsoleMode(handle, &mode)) {
+            std::fflush(stream);
+            ::_setmode(::_fileno(stream), _O_BINARY);
+            std::setvbuf(stream, nullptr, _IOFBF, BUFSIZ);
+        }
+    }
+}
+
+Utf8Console::~Utf8Console() {
+    if (previous_ != 0) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        ::SetConsoleOutputCP(previous_);
+    }
 }
 
 } // namespace cli

@@ -11,6 +11,8 @@ enum class ClaimOutcome {
     Busy,
     // This way to the port does not work at all; another way may.
     Unavailable,
+    // A step of our own failed: an error to report, not a reason to try another way.
+    Failed,
 };
 
 // One try at claiming the port, which may wait in the system for at most mayWait.

@@ -1,14 +1,12 @@
 #include "linux_port.h"
 
+#include "linux_time_limit.h"
 #include "reader/refused_port.h"
+#include "reader/startup_privileges.h"
 #include "reader/system_port.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <csignal>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <linux/ppdev.h>
@@ -75,69 +73,29 @@ private:
 };
 
 #ifdef ORVA_HAS_DIRECT_IO
-constexpr unsigned long RegisterCount = 3;
-
+// The access to the registers was taken at start, while the process still could: it can be taken
+// neither again nor back later.
 class DirectPort : public PortIo {
 public:
-    explicit DirectPort(std::uint16_t portBase) : base_(portBase) {}
-    DirectPort(const DirectPort&) = delete;
-    DirectPort& operator=(const DirectPort&) = delete;
-    ~DirectPort() override { ::ioperm(base_, RegisterCount, 0); }
-
     void WritePort(std::uint16_t address, std::uint16_t value) override {
         ::outb(static_cast<unsigned char>(value), address);
     }
     std::uint16_t ReadPort(std::uint16_t address) override { return ::inw(address); }
-
-private:
-    std::uint16_t base_;
 };
 #endif
 
-extern "C" void WakeFromClaim(int) {}
+// Stands in for a port whose claim failed in a way no busy holder explains: the failure is the
+// user's to see, and direct I/O must not go around the kernel's driver of the port.
+class FailedClaimPort : public PortIo {
+public:
+    explicit FailedClaimPort(int error)
+        : message_(std::string("Parallel port claim failed: ") + std::strerror(error)) {}
+    void WritePort(std::uint16_t, std::uint16_t) override { throw std::runtime_error(message_); }
+    std::uint16_t ReadPort(std::uint16_t) override { throw std::runtime_error(message_); }
 
-// The kernel's claim waits for as long as the holder likes and has no option to return at once:
-// a one-shot signal at this thread ends the wait with EINTR. Returns the ioctl's result.
-int ClaimWaitingAtMost(int fd, std::chrono::milliseconds mayWait) {
-    constexpr int Signal = SIGALRM;
-    struct sigaction wake {};
-    wake.sa_handler = WakeFromClaim;
-    sigemptyset(&wake.sa_mask);
-    struct sigaction previous {};
-    sigevent event{};
-    event.sigev_notify = SIGEV_THREAD_ID;
-    event.sigev_signo = Signal;
-    // glibc names no field for the thread of SIGEV_THREAD_ID.
-    event._sigev_un._tid = ::gettid();
-    timer_t timer{};
-    if (::sigaction(Signal, &wake, &previous) != 0) {
-        return -1;
-    }
-    int result = -1;
-    if (::timer_create(CLOCK_MONOTONIC, &event, &timer) == 0) {
-        sigset_t only;
-        sigemptyset(&only);
-        sigaddset(&only, Signal);
-        sigset_t blocked;
-        ::pthread_sigmask(SIG_UNBLOCK, &only, &blocked);
-        const auto wait = std::max(mayWait, std::chrono::milliseconds(1));
-        itimerspec once{};
-        once.it_value.tv_sec = static_cast<time_t>(wait.count() / 1000);
-        once.it_value.tv_nsec = static_cast<long>(wait.count() % 1000) * 1000000L;
-        if (::timer_settime(timer, 0, &once, nullptr) == 0) {
-            result = ::ioctl(fd, PPCLAIM);
-        }
-        const int error = errno;
-        // A signal already sent reaches the handler at the latest when this call returns.
-        ::timer_delete(timer);
-        ::pthread_sigmask(SIG_SETMASK, &blocked, nullptr);
-        errno = error;
-    }
-    const int error = errno;
-    ::sigaction(Signal, &previous, nullptr);
-    errno = error;
-    return result;
-}
+private:
+    std::string message_;
+};
 
 bool HeldByAnotherDriver(const std::string& activeFile) {
     std::ifstream in(activeFile);
@@ -145,7 +103,8 @@ bool HeldByAnotherDriver(const std::string& activeFile) {
     return std::getline(in, holder) && holder != "none";
 }
 
-ClaimOutcome TryClaim(const ParportDevice& port, std::chrono::milliseconds mayWait, int& claimed) {
+ClaimOutcome TryClaim(const ParportDevice& port, std::chrono::milliseconds mayWait, int& claimed,
+                      int& failure) {
     const int fd = ::open(port.device.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
         return ClaimOutcome::Unavailable;
@@ -156,15 +115,21 @@ ClaimOutcome TryClaim(const ParportDevice& port, std::chrono::milliseconds mayWa
         ::close(fd);
         return ClaimOutcome::Busy;
     }
-    if (ClaimWaitingAtMost(fd, mayWait) == 0) {
+    // The kernel's claim waits for as long as the holder likes and has no option to return at
+    // once: the time limit ends the wait with EINTR.
+    const LimitedCall claim = CallWithinTimeLimit(mayWait, [fd] { return ::ioctl(fd, PPCLAIM); });
+    if (claim.ran && claim.result == 0) {
         claimed = fd;
         return ClaimOutcome::Claimed;
     }
-    const int error = errno;
     // Closing the device withdraws a claim the kernel still has queued for it.
     ::close(fd);
     // EINTR: the wait ran out. ENXIO: an exclusive holder admits no other user of the port.
-    return error == EINTR || error == ENXIO ? ClaimOutcome::Busy : ClaimOutcome::Unavailable;
+    if (claim.ran && (claim.error == EINTR || claim.error == ENXIO)) {
+        return ClaimOutcome::Busy;
+    }
+    failure = claim.error;
+    return ClaimOutcome::Failed;
 }
 
 } // namespace
@@ -172,10 +137,15 @@ ClaimOutcome TryClaim(const ParportDevice& port, std::chrono::milliseconds mayWa
 std::unique_ptr<PortIo> OpenPpdevPort(const ParportDevice& port, std::uint16_t portBase,
                                       ClaimClock& clock) {
     int fd = -1;
+    int failure = 0;
     const ClaimOutcome outcome = ClaimWithinLimit(
-        [&](std::chrono::milliseconds mayWait) { return TryClaim(port, mayWait, fd); }, clock);
+        [&](std::chrono::milliseconds mayWait) { return TryClaim(port, mayWait, fd, failure); },
+        clock);
     if (outcome == ClaimOutcome::Claimed) {
         return std::make_unique<PpdevPort>(fd, portBase);
+    }
+    if (outcome == ClaimOutcome::Failed) {
+        return std::make_unique<FailedClaimPort>(failure);
     }
     // A busy port is another driver's: direct I/O must not go around it.
     return outcome == ClaimOutcome::Busy ? std::make_unique<BusyPort>() : nullptr;
@@ -183,8 +153,8 @@ std::unique_ptr<PortIo> OpenPpdevPort(const ParportDevice& port, std::uint16_t p
 
 std::unique_ptr<PortIo> OpenDirectPort(std::uint16_t portBase) {
 #ifdef ORVA_HAS_DIRECT_IO
-    if (::ioperm(portBase, RegisterCount, 1) == 0) {
-        return std::make_unique<DirectPort>(portBase);
+    if (HasPortAccessFromStart(portBase)) {
+        return std::make_unique<DirectPort>();
     }
 #else
     (void)portBase;

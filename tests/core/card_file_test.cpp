@@ -280,4 +280,12 @@ TEST(FileErrorText, KnownCodesHaveTheirTextsOthersTheirNumber) {
     EXPECT_EQ(card::FileError(101).code(), 101);
 }
 
+// A system's number that equals one of the routines' codes still means only itself.
+TEST(FileErrorText, SystemNumbersAreNeverTheRoutinesCodes) {
+    for (const unsigned long number : {2ul, 5ul, 100ul, 101ul, 106ul, 1005ul}) {
+        EXPECT_EQ(card::FileErrorText(card::SystemErrorCode(number)),
+                  "I/O error " + std::to_string(number));
+    }
+}
+
 } // namespace

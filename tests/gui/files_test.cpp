@@ -56,6 +56,23 @@ TEST_F(FileCommands, SaveThenLoadRestoresTheCardAndShowsTheHexView) {
     EXPECT_EQ(form().Label1->text(), credit);
 }
 
+// The core takes names as UTF-8, whatever the system's own 8-bit encoding of names.
+TEST_F(FileCommands, ANameInSeveralScriptsIsSavedAndLoadedUnderThatName) {
+    const std::string name = "\xC4\x8Dita\xC4\x8D-\xD0\xBA\xD0\xBB\xD1\x8E\xD1\x87-"
+                             "\xE6\x97\xA5\xE6\x9C\xAC.ocb";
+    form().BitBtn1->click();
+    const std::string read = imageBytes();
+    save(path(name));
+    EXPECT_EQ(ReadFile(dir.file(name)), read);
+    EXPECT_EQ(test_support::EntryCount(dir.path()), 1u);
+
+    Card = card::CardImage{};
+    ModalDriver driver;
+    driver.then(ChooseFile(path(name))).then(PressKey(Qt::Key_Return));
+    load(driver);
+    EXPECT_EQ(imageBytes(), read);
+}
+
 TEST_F(FileCommands, ANameWithoutExtensionIsSavedAsOcb) {
     // A dot in a folder name is no extension of the file's.
     ASSERT_EQ(::mkdir(dir.file("cards.2026").c_str(), 0777), 0);

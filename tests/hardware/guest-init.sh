@@ -102,6 +102,8 @@ say masked active=$(cat "/proc/sys/dev/parport/${D378##*/}/devices/active")
 busy_case busy-claim-wait root shared
 umount "/proc/sys/dev/parport/${D378##*/}/devices/active"
 
+. /lib/cases/guest-capability.sh
+
 if dmesg | grep -E -q 'blocked for more than|hung_task|know how to wake|forgot to release'; then
     dmesg | grep -E 'blocked for more than|hung_task|know how to wake|forgot to release|parport'
     say kernel-log clean=no

@@ -22,7 +22,7 @@ done
 # The programs, linked statically: the guest has no libraries.
 cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DORVA_WERROR=ON -DORVA_BUILD_GUI=OFF \
     -DCMAKE_EXE_LINKER_FLAGS=-static >/dev/null
-programs="orva-card orva-port-check"
+programs="orva-card orva-port-check orva-file-capability"
 cmake --build "$build" --target $programs -j"$(nproc)"
 
 # Debian's own kernel, downloaded once into the build folder, never installed on this machine.
@@ -75,6 +75,8 @@ done
 printf '#!/bin/sh\nexec orva-card read --json --port "$1"\n' >"$root/bin/read-port"
 chmod 755 "$root/bin/read-port"
 cp "$src/tests/hardware/guest-init.sh" "$root/init"
+mkdir -p "$root/lib/cases"
+cp "$src/tests/hardware/guest-capability.sh" "$root/lib/cases/"
 chmod 755 "$root/init"
 cat >"$root/etc/passwd" <<'USERS'
 root:x:0:0:root:/tmp:/bin/sh
@@ -165,6 +167,14 @@ for c in busy-shared-root busy-exclusive-root busy-shared-lp busy-claim-wait; do
     check $c-after hex is "$image"
     check $c-after data378 is 00
 done
+check without-ppdev-capability devices is 0
+check capability-378 status is 0
+check capability-378 hex is "$image"
+check capability-378 uid is 1001
+check capability-378 caps is \
+    CapInh:0000000000000000,CapPrm:0000000000000000,CapEff:0000000000000000,CapAmb:0000000000000000
+check capability-378 data378 is 00
+check capability-378 data278 is 55
 check kernel-log clean is yes
 
 echo

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/resource.h>
 
 namespace {
 
@@ -73,15 +74,54 @@ private:
     std::chrono::steady_clock::time_point now_{};
 };
 
-TEST_F(FakeParportTree, DeviceThatCannotBeOpenedOrClaimedIsNoAccess) {
+TEST_F(FakeParportTree, DeviceThatCannotBeOpenedIsNoAccess) {
     InstantClock clock;
     WriteFile(dir.file("idle"), "none\n");
     EXPECT_EQ(reader::OpenPpdevPort({dev() + "/parport0", dir.file("idle")}, 0x378, clock),
               nullptr);
-    WriteFile(dir.file("not-a-port"), "");
-    EXPECT_EQ(reader::OpenPpdevPort({dir.file("not-a-port"), dir.file("idle")}, 0x378, clock),
-              nullptr);
 }
+
+struct FailedClaimCase {
+    const char* label;
+    bool withoutSignalQueue; // no room for the claim's timer
+    const char* text;
+};
+
+class FailedClaims : public FakeParportTree,
+                     public ::testing::WithParamInterface<FailedClaimCase> {};
+
+// A claim that fails for no busy holder is an error to show: direct I/O would go around the
+// driver the kernel has for the port.
+TEST_P(FailedClaims, AreAPortErrorNotTheNextWay) {
+    WriteFile(dir.file("not-a-port"), "");
+    WriteFile(dir.file("idle"), "none\n");
+    const std::string result = test_support::RunWithDeadline(10, [&] {
+        const rlimit none{0, 0};
+        if (GetParam().withoutSignalQueue && ::setrlimit(RLIMIT_SIGPENDING, &none) != 0) {
+            return std::string("cannot lower the signal queue limit");
+        }
+        InstantClock clock;
+        const auto start = clock.Now();
+        const auto port =
+            reader::OpenPpdevPort({dir.file("not-a-port"), dir.file("idle")}, 0x378, clock);
+        if (port == nullptr) {
+            return std::string("no access");
+        }
+        const std::string write = test_support::ErrorTextOf([&] { port->WritePort(0x378, 0); });
+        const std::string read = test_support::ErrorTextOf([&] { port->ReadPort(0x379); });
+        return write == read && clock.Now() == start ? read : write + " | " + read + " | retried";
+    });
+    EXPECT_EQ(result, GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, FailedClaims,
+    ::testing::Values(FailedClaimCase{"NoParportDevice", false,
+                                      "Parallel port claim failed: Inappropriate ioctl for device"},
+                      FailedClaimCase{
+                          "NoTimer", true,
+                          "Parallel port claim failed: Resource temporarily unavailable"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // Falling through to direct I/O would go around the driver that holds the port.
 TEST_F(FakeParportTree, DeviceHeldByAnotherDriverIsABusyPortNotTheNextWay) {

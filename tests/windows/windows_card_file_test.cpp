@@ -131,7 +131,6 @@ TEST_F(WindowsCardFile, ANameWithoutAFolderIsInTheCurrentOne) {
 struct DeviceCase {
     const char* label;
     const char* name;
-    const char* text; // where the system lets the name be opened at all
 };
 
 class Devices : public WindowsCardFile, public ::testing::WithParamInterface<DeviceCase> {};
@@ -139,25 +138,78 @@ class Devices : public WindowsCardFile, public ::testing::WithParamInterface<Dev
 // A device reads and writes like a file but is none: it is refused at once, nothing waits on it.
 TEST_P(Devices, AreRefusedByLoadAndSaveAndChangeNothing) {
     card::CardImage image = SampleReadImage(9);
-    const std::string load = ErrorTextOf([&] { card::LoadCardFile(GetParam().name, image); });
-    const std::string save = ErrorTextOf([&] { card::SaveCardFile(GetParam().name, image); });
-    if (GetParam().text != nullptr) {
-        EXPECT_EQ(load, GetParam().text);
-        EXPECT_EQ(save, GetParam().text);
-    } else {
-        EXPECT_NE(load, "no error");
-        EXPECT_NE(save, "no error");
-    }
+    EXPECT_EQ(ErrorTextOf([&] { card::LoadCardFile(GetParam().name, image); }),
+              "File access denied");
+    EXPECT_EQ(ErrorTextOf([&] { card::SaveCardFile(GetParam().name, image); }),
+              "File access denied");
     ExpectSameImage(image, SampleReadImage(9));
 }
 
-// Wine has no console to open as CON, and no attributes for a name in the device space.
 INSTANTIATE_TEST_SUITE_P(Names, Devices,
-                         ::testing::Values(DeviceCase{"Nul", "NUL", "File access denied"},
-                                           DeviceCase{"Console", "CON", nullptr},
-                                           DeviceCase{"NulInTheDeviceSpace", "\\\\.\\NUL",
-                                                      nullptr}),
+                         ::testing::Values(DeviceCase{"Nul", "NUL"}, DeviceCase{"Console", "CON"},
+                                           DeviceCase{"SerialPort", "COM1"},
+                                           DeviceCase{"SerialPortLowerCase", "com3"},
+                                           DeviceCase{"PrinterPortWithAnExtension", "LPT1.ocb"},
+                                           DeviceCase{"DeviceInAFolder", "C:\\cards\\aux.ocb"},
+                                           DeviceCase{"DeviceWithAColon", "COM2:"},
+                                           DeviceCase{"NulInTheDeviceSpace", "\\\\.\\NUL"},
+                                           DeviceCase{"SerialPortInTheDeviceSpace", "\\\\?\\COM1"},
+                                           DeviceCase{"PipeWithForwardSlashes", "//./pipe/cards"},
+                                           DeviceCase{"PipeOnAServer", "\\\\server\\pipe\\cards"}),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// Names that only look like a device's are files.
+TEST_F(WindowsCardFile, NamesThatOnlyResembleADeviceAreFiles) {
+    for (const std::string name : {"COM10.ocb", "console.ocb", "LPT.ocb", "nul-card.ocb"}) {
+        card::SaveCardFile(dir.file(name), SampleReadImage(2));
+        EXPECT_EQ(ReadFile(dir.file(name)), ImageBytes(SampleReadImage(2))) << name;
+    }
+    std::string longForm = "\\\\?\\" + dir.file("long.ocb");
+    std::replace(longForm.begin(), longForm.end(), '/', '\\');
+    card::SaveCardFile(longForm, SampleReadImage(3));
+    EXPECT_EQ(ReadFile(dir.file("long.ocb")), ImageBytes(SampleReadImage(3)));
+}
+
+// A pipe's server sees a client the moment the name is opened: load and save must not open it.
+TEST_F(WindowsCardFile, APipeIsNeverOpened) {
+    const std::wstring name =
+        L"\\\\.\\pipe\\orva-cards-" + std::to_wstring(::GetCurrentProcessId());
+    const HANDLE server =
+        ::CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
+                           PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+    ASSERT_NE(server, INVALID_HANDLE_VALUE);
+    OVERLAPPED connect{};
+    connect.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_FALSE(::ConnectNamedPipe(server, &connect));
+    ASSERT_EQ(::GetLastError(), DWORD{ERROR_IO_PENDING});
+
+    const std::string utf8(name.begin(), name.end());
+    card::CardImage image = SampleReadImage(4);
+    EXPECT_EQ(ErrorTextOf([&] { card::LoadCardFile(utf8, image); }), "File access denied");
+    EXPECT_EQ(ErrorTextOf([&] { card::SaveCardFile(utf8, image); }), "File access denied");
+    EXPECT_EQ(::WaitForSingleObject(connect.hEvent, 0), DWORD{WAIT_TIMEOUT})
+        << "a client connected to the pipe";
+    ::CancelIo(server);
+    ::CloseHandle(connect.hEvent);
+    ::CloseHandle(server);
+}
+
+// The old file cannot give way while another program has it open without letting it be moved:
+// the save fails, and the spare name reserved for the old file goes again.
+TEST_F(WindowsCardFile, AFailedReplaceLeavesNoSpareFile) {
+    WriteFile(dir.file("card.ocb"), SampleBytes(64, 7));
+    const HANDLE held =
+        ::CreateFileW(Wide(dir.file("card.ocb")).c_str(), GENERIC_READ,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const std::string error =
+        ErrorTextOf([&] { card::SaveCardFile(dir.file("card.ocb"), SampleReadImage(1)); });
+    const std::size_t entries = test_support::EntryCount(dir.path());
+    ::CloseHandle(held);
+    EXPECT_NE(error, "no error");
+    EXPECT_EQ(entries, 1u);
+    EXPECT_EQ(ReadFile(dir.file("card.ocb")), SampleBytes(64, 7));
+}
 
 struct SystemErrorCase {
     unsigned long systemError;
@@ -183,7 +235,10 @@ INSTANTIATE_TEST_SUITE_P(
                       SystemErrorCase{ERROR_FILENAME_EXCED_RANGE, "Invalid filename"},
                       SystemErrorCase{ERROR_SHARING_VIOLATION, "I/O error 32"},
                       SystemErrorCase{ERROR_LOCK_VIOLATION, "I/O error 33"},
-                      SystemErrorCase{ERROR_NOT_READY, "I/O error 21"}),
+                      SystemErrorCase{ERROR_NOT_READY, "I/O error 21"},
+                      SystemErrorCase{ERROR_TOO_MANY_SEMAPHORES, "I/O error 100"},
+                      SystemErrorCase{ERROR_EXCL_SEM_ALREADY_OWNED, "I/O error 101"},
+                      SystemErrorCase{ERROR_SEM_USER_LIMIT, "I/O error 106"}),
     [](const auto& info) { return "SystemError" + std::to_string(info.param.systemError); });
 
 } // namespace

@@ -16,6 +16,11 @@ enum FileErrorCode {
     InvalidNumericInput = 106,
 };
 
+// A system's own error number that the routines pass on, kept apart from the codes above even
+// where the numbers agree (Windows' error 100 is no "Read beyond end of file"). Its text is
+// "I/O error N" with the system's number.
+int SystemErrorCode(unsigned long systemError);
+
 std::string FileErrorText(int code);
 
 class FileError : public std::runtime_error {

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace reader {
+
+// Called first thing in main, before any library code runs. Where the process may address ports
+// directly (it was started with CAP_SYS_RAWIO), takes that access for the ports at portBases;
+// then gives up every capability at once, so that nothing loaded later (a plugin named by an
+// environment variable, say) can use them. The access taken stays for the process's life.
+// Throws std::runtime_error when the capabilities cannot be given up.
+void KeepPortAccessAndDropPrivileges(const std::vector<std::uint16_t>& portBases);
+
+// Whether direct access to the port at portBase was taken at start.
+bool HasPortAccessFromStart(std::uint16_t portBase);
+
+} // namespace reader

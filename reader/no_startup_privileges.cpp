@@ -1,0 +1,13 @@
+#include "reader/startup_privileges.h"
+
+namespace reader {
+
+// This system gives a program no capabilities to drop, and direct access only through its own
+// port driver.
+void KeepPortAccessAndDropPrivileges(const std::vector<std::uint16_t>&) {}
+
+bool HasPortAccessFromStart(std::uint16_t) {
+    return false;
+}
+
+} // namespace reader
