@@ -1,10 +1,16 @@
 #pragma once
 
+#include "reader/offered_ports.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace reader {
+
+constexpr char ParportRecords[] = "/proc/sys/dev/parport";
+constexpr char DeviceFolder[] = "/dev";
 
 struct ParportDevice {
     std::string device;
@@ -12,11 +18,15 @@ struct ParportDevice {
     std::string activeFile;
 };
 
-// Finds the kernel's parport device for a base I/O address: the parportN whose base-addr file
-// (decimal base, then the upper base, tab-separated) starts with that address. Unreadable or
-// malformed entries are skipped.
-std::optional<ParportDevice>
-FindParportDevice(std::uint16_t portBase, const std::string& procRoot = "/proc/sys/dev/parport",
-                  const std::string& deviceRoot = "/dev");
+// Every port the kernel registered, by its number: parportN with its base-addr file (decimal
+// base, then the ECP base, tab-separated), the holder in devices/active and the node
+// deviceRoot/parportN where it exists. Unreadable or malformed entries are skipped.
+std::vector<ListedPort> ListParports(const std::string& procRoot = ParportRecords,
+                                     const std::string& deviceRoot = DeviceFolder);
+
+// Finds the kernel's parport device for a base I/O address, matched by base address.
+std::optional<ParportDevice> FindParportDevice(std::uint16_t portBase,
+                                               const std::string& procRoot = ParportRecords,
+                                               const std::string& deviceRoot = DeviceFolder);
 
 } // namespace reader
