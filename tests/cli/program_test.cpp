@@ -151,7 +151,7 @@ TEST(Program, TheManualPageHasEveryOptionOfTheHelp) {
         ++options;
     }
     EXPECT_GE(options, 8u);
-    for (const char* command : {".BI show", ".B read", ".BI diff"}) {
+    for (const char* command : {".BI show", ".B read", ".BI diff", ".B ports"}) {
         EXPECT_NE(manual.find(command), std::string::npos) << command;
     }
 }
