@@ -9,6 +9,7 @@
 
 #include "card/card_file.h"
 #include "card/card_views.h"
+#include "reader/advised_port.h"
 #include "reader/credit_text.h"
 #include "reader/read_cycle.h"
 
@@ -46,7 +47,11 @@ void WriteDataCells(TForm1& form, card::CardView view) {
 } // namespace
 
 TForm1::TForm1(reader::PortOpener openPort, QWidget* parent)
-    : QWidget(parent), openPort_(std::move(openPort)) {
+    : TForm1(std::move(openPort), reader::NoListedPorts(), parent) {}
+
+TForm1::TForm1(reader::PortOpener openPort, reader::PortSystem ports, QWidget* parent)
+    : QWidget(parent), offeredPorts_(reader::OfferedPorts(ports.list())),
+      openPort_(reader::WithPortAdvice(std::move(openPort), std::move(ports))) {
     Look::UseStandInsForMissingFonts();
     // Before the components exist, so that they are made with the window's font at once.
     setFont(Look::PixelFont(QStringLiteral("MS Sans Serif"), 11));
@@ -61,6 +66,10 @@ TForm1::TForm1(reader::PortOpener openPort, QWidget* parent)
     Label3->raise();
     Label2->adjustSize();
     ComboBox1->setCompleter(nullptr);
+    // The first two items, "$378" and "$278", come with the layout.
+    for (std::size_t i = 2; i < offeredPorts_.size(); ++i) {
+        ComboBox1->addItem(QString::fromStdString(offeredPorts_[i].name));
+    }
     Image3->setToolTip(QString::fromLatin1(MakerWebAddress));
 
     PopupMenu1 = new QMenu(this);
@@ -129,6 +138,8 @@ void TForm1::connectHandlers() {
     connect(ComboBox1, QOverload<int>::of(&QComboBox::activated), this,
             on(&TForm1::ComboBox1Change));
     connect(ComboBox1->lineEdit(), &QLineEdit::textEdited, this, on(&TForm1::ComboBox1Change));
+    // Return or leaving the box: a text that names no port gives way to the port in use.
+    connect(ComboBox1->lineEdit(), &QLineEdit::editingFinished, this, on(&TForm1::showCurrentPort));
     connect(Load1, &QAction::triggered, this, on(&TForm1::Load1Click));
     connect(Save1, &QAction::triggered, this, on(&TForm1::Save1Click));
     connect(Timer1, &QTimer::timeout, this, on(&TForm1::Timer1Timer));
@@ -234,12 +245,26 @@ void TForm1::FormActivate() {
 }
 
 void TForm1::ComboBox1Change() {
-    const QString text = ComboBox1->currentText();
-    if (text == QLatin1String("$378")) {
-        PortBase = 0x378;
+    const reader::OfferedPort* port =
+        reader::OfferedPortWithBoxText(offeredPorts_, ComboBox1->currentText().toStdString());
+    if (port != nullptr) {
+        PortBase = port->base;
+        showCurrentPort();
     }
-    if (text == QLatin1String("$278")) {
-        PortBase = 0x278;
+}
+
+void TForm1::showCurrentPort() {
+    const reader::OfferedPort* port =
+        reader::FindOfferedPort(offeredPorts_, static_cast<std::uint16_t>(PortBase));
+    if (port == nullptr) {
+        return;
+    }
+    const int item = static_cast<int>(port - offeredPorts_.data());
+    if (ComboBox1->currentIndex() != item) {
+        ComboBox1->setCurrentIndex(item);
+    }
+    if (ComboBox1->currentText() != ComboBox1->itemText(item)) {
+        ComboBox1->setEditText(ComboBox1->itemText(item));
     }
 }
 
@@ -270,6 +295,7 @@ void TForm1::BitBtn4Click() {
 }
 
 void TForm1::BitBtn1Click() {
+    showCurrentPort();
     const auto port = openPort_(static_cast<std::uint16_t>(PortBase));
     const std::int32_t creditUnits = reader::ReadCard(*port, timing_, PortBase, DelayCount, Card);
     const QString separator(QLocale::system().decimalPoint());

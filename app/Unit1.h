@@ -4,7 +4,9 @@
 #include "ui_Unit1.h"
 
 #include "card/card_image.h"
+#include "reader/offered_ports.h"
 #include "reader/port_io.h"
+#include "reader/port_report.h"
 #include "reader/timing.h"
 
 #include <QWidget>
@@ -26,7 +28,9 @@ class TForm1 : public QWidget, public Ui::TForm1 {
     Q_OBJECT
 
 public:
+    // A machine that lists no port: the box offers the classic two.
     explicit TForm1(reader::PortOpener openPort, QWidget* parent = nullptr);
+    TForm1(reader::PortOpener openPort, reader::PortSystem ports, QWidget* parent = nullptr);
     ~TForm1() override;
 
     StringGrid::Cell Cells(int column, int row) { return {StringGrid1, column, row}; }
@@ -63,7 +67,9 @@ private:
     void popupGridMenuAtCurrentCell();
     void handle(void (TForm1::*handler)());
     bool askLoadConfirmation();
+    void showCurrentPort();
 
+    std::vector<reader::OfferedPort> offeredPorts_;
     reader::PortOpener openPort_;
     reader::BusyTiming timing_;
     bool activated_ = false;

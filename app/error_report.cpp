@@ -1,6 +1,7 @@
 #include "error_report.h"
 
 #include "card/error_message.h"
+#include "reader/port_error.h"
 
 #include <QMessageBox>
 #include <exception>
@@ -9,16 +10,19 @@ namespace ErrorReport {
 
 const char ApplicationTitle[] = "Orva Reader";
 
-void Show(QWidget* parent, const QString& errorText) {
+void Show(QWidget* parent, const QString& errorText, const QString& advice) {
     QMessageBox box(QMessageBox::Critical, QString::fromLatin1(ApplicationTitle),
                     QString::fromStdString(card::ErrorMessage(errorText.toStdString())),
                     QMessageBox::Ok, parent);
+    box.setInformativeText(advice);
     box.exec();
 }
 
 void Run(QWidget* parent, const std::function<void()>& handler) noexcept {
     try {
         handler();
+    } catch (const reader::PortAccessError& error) {
+        Show(parent, QString::fromLocal8Bit(error.what()), QString::fromStdString(error.advice()));
     } catch (const std::exception& error) {
         Show(parent, QString::fromLocal8Bit(error.what()));
     } catch (...) {

@@ -10,7 +10,8 @@ namespace ErrorReport {
 
 extern const char ApplicationTitle[];
 
-void Show(QWidget* parent, const QString& errorText);
+// The advice, when there is any, stands below the error's own text.
+void Show(QWidget* parent, const QString& errorText, const QString& advice = QString());
 
 // Runs a handler; an error it raises ends it and is reported, so none reaches the event loop.
 void Run(QWidget* parent, const std::function<void()>& handler) noexcept;

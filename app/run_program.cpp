@@ -6,11 +6,12 @@
 
 #include <QApplication>
 
-int RunProgram(int argc, char** argv, const reader::PortOpener& openPort) {
+int RunProgram(int argc, char** argv, const reader::PortOpener& openPort,
+               const reader::PortSystem& ports) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(ErrorReport::ApplicationTitle));
     AppIdentity::Apply();
-    TForm1 Form1(openPort);
+    TForm1 Form1(openPort, ports);
     Form1.show();
     return QApplication::exec();
 }

@@ -1,9 +1,10 @@
 #include "command_line.h"
 
 #include "messages.h"
-#include "port_name.h"
 #include "system.h"
 #include "usage_errors.h"
+
+#include "reader/offered_ports.h"
 
 #include <CLI/CLI.hpp>
 
@@ -14,7 +15,10 @@ namespace cli {
 
 namespace {
 
-const char Footer[] = R"(PORT is 378, 278, $378, $278, 0x378, 0x278, lpt1 or lpt2 (any case).
+const char Footer[] =
+    R"(PORT is a port this machine offers (orva-card ports lists them): its base in
+hex as 378, $378 or 0x378 (any case; d010, $D010 or 0xD010 for a card at 0xD010),
+lpt1 or lpt2 for 0x378 or 0x278, or on Linux its device, /dev/parportN or parportN.
 
 Exit status:
   0  success; diff: the images are equal
@@ -22,15 +26,15 @@ Exit status:
   2  bad usage: an unknown command or option, a missing or extra argument,
      a port or count out of range, an empty file name
   3  read --repeat: the reads disagree (no image is printed or saved)
-  4  a file or port error
+  4  a file or port error; ports: no port is ready
 )";
 
-const std::vector<std::string> CommandNames = {"show", "read", "diff"};
+const std::vector<std::string> CommandNames = {"show", "read", "diff", "ports"};
 
 // Said plainly here, where the parser would only ask for a subcommand.
 std::string CommandError(const std::vector<std::string>& arguments) {
     if (arguments.empty()) {
-        return "a command is required: show, read or diff";
+        return "a command is required: show, read, diff or ports";
     }
     const std::string& first = arguments.front();
     const bool isCommand =
@@ -38,15 +42,30 @@ std::string CommandError(const std::vector<std::string>& arguments) {
     if (isCommand || (!first.empty() && first[0] == '-')) {
         return {};
     }
-    return "'" + PrintableName(first) + "' is not a command: use show, read or diff";
+    return "'" + PrintableName(first) + "' is not a command: use show, read, diff or ports";
 }
 
-std::string PortCheck(const std::string& name) {
-    if (PortBaseNamed(name)) {
+// "$378 (lpt1), $278 (lpt2), $D010 (parport0, /dev/parport0)"
+std::string PortList(const std::vector<reader::OfferedPort>& offered) {
+    std::string list;
+    for (const reader::OfferedPort& port : offered) {
+        std::string names = port.base == reader::Lpt1Base   ? "lpt1"
+                            : port.base == reader::Lpt2Base ? "lpt2"
+                                                            : "";
+        if (port.listed && port.listed->device) {
+            names += (names.empty() ? "" : ", ") + port.listed->name + ", " + *port.listed->device;
+        }
+        list += (list.empty() ? "" : ", ") + port.name + (names.empty() ? "" : " (" + names + ")");
+    }
+    return list;
+}
+
+std::string PortCheck(const std::string& name, const std::vector<reader::OfferedPort>& offered) {
+    if (reader::OfferedPortNamed(offered, name) != nullptr) {
         return {};
     }
-    return "'" + PrintableName(name) +
-           "' is not LPT1 or LPT2: give 378, 278, $378, $278, 0x378, 0x278, lpt1 or lpt2";
+    return "'" + PrintableName(name) + "' is not a port this machine offers; it offers " +
+           PortList(offered);
 }
 
 const std::map<std::string, card::CardView> ViewNames = {
@@ -57,7 +76,8 @@ const std::map<std::string, card::CardView> ViewNames = {
 
 } // namespace
 
-ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, std::ostream& out) {
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
+                                   const reader::PortSystem& ports) {
     CLI::App app("Shows, reads and compares the 64-byte images of Orva chip cards.", ProgramName);
     app.set_help_flag();
     app.set_help_all_flag("-h,--help", "Print this help and exit");
@@ -83,9 +103,18 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
     show->add_flag("--json", request.json, "Print one JSON object instead of the text");
 
     CLI::App* read = app.add_subcommand("read", "Read the card in the reader on the parallel port");
-    read->add_option("--port", portName, "The port: lpt1 (0x378, default) or lpt2 (0x278)")
+    // Listed only when a port is named: show and diff never look at the machine's ports.
+    std::optional<std::vector<reader::OfferedPort>> offered;
+    const auto offeredPorts = [&]() -> const std::vector<reader::OfferedPort>& {
+        if (!offered) {
+            offered = reader::OfferedPorts(ports.list());
+        }
+        return *offered;
+    };
+    read->add_option("--port", portName, "The port: lpt1 (0x378, default), lpt2 (0x278) or another")
         ->type_name("PORT")
-        ->check(CLI::Validator(PortCheck, ""));
+        ->check(CLI::Validator(
+            [&](const std::string& name) { return PortCheck(name, offeredPorts()); }, ""));
     read->add_option("--repeat", request.repeat,
                      "Read N times (1 to 100); keep the image only if all agree")
         ->type_name("N")
@@ -94,6 +123,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
         ->type_name("FILE");
     read->add_flag("--json", request.json, "Print one JSON object instead of the text");
     read->add_flag("--demo", request.demo, "Read the demo card on a simulated adapter");
+
+    CLI::App* portsCommand = app.add_subcommand(
+        "ports", "List the ports this machine offers and whether a read would work on each");
+    portsCommand->add_flag("--json", request.json, "Print one JSON object instead of the text");
 
     CLI::App* diff =
         app.add_subcommand("diff", "List the bytes and the credit that differ between two images");
@@ -126,10 +159,12 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
         request.view = ViewNames.at(viewName);
     } else if (*read) {
         request.command = Command::Read;
-        request.portBase = *PortBaseNamed(portName);
+        request.portBase = reader::OfferedPortNamed(offeredPorts(), portName)->base;
         if (read->count("--output") > 0) {
             request.output = output;
         }
+    } else if (*portsCommand) {
+        request.command = Command::Ports;
     } else {
         request.command = Command::Diff;
         request.files = {firstFile, secondFile};

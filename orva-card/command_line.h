@@ -2,6 +2,8 @@
 
 #include "request.h"
 
+#include "reader/port_report.h"
+
 #include <optional>
 #include <ostream>
 #include <string>
@@ -15,7 +17,9 @@ struct ParsedCommandLine {
     std::string usageError; // what was wrong, when the usage was
 };
 
-// Reads the arguments after the program's name; --help and --version print to out.
-ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, std::ostream& out);
+// Reads the arguments after the program's name; --help and --version print to out. A port is
+// looked for among the ports that the machine offers.
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
+                                   const reader::PortSystem& ports);
 
 } // namespace cli

@@ -9,5 +9,6 @@ namespace cli {
 int ShowCommand(const Request& request, System& system);
 int ReadCommand(const Request& request, System& system);
 int DiffCommand(const Request& request, System& system);
+int PortsCommand(const Request& request, System& system);
 
 } // namespace cli

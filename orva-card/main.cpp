@@ -3,6 +3,7 @@
 #include "program_arguments.h"
 #include "run.h"
 
+#include "reader/port_report.h"
 #include "reader/startup_privileges.h"
 #include "reader/system_port.h"
 
@@ -12,7 +13,7 @@
 int main(int argc, char** argv) {
     // Before anything else runs: the port access the program may need, then no capability.
     try {
-        reader::KeepPortAccessAndDropPrivileges({reader::Lpt1Base, reader::Lpt2Base});
+        reader::KeepPortAccessAndDropPrivileges(reader::OfferedPortBases());
     } catch (const std::exception& error) {
         cli::PrintError(std::cerr, error.what());
         return cli::FileOrPortError;
@@ -20,7 +21,8 @@ int main(int argc, char** argv) {
     const cli::Utf8Console console;
     const std::vector<std::string> arguments = cli::ProgramArguments(argc, argv);
     reader::BusyTiming timing;
-    cli::System system{reader::OpenSystemPort, timing, std::cout, std::cerr,
-                       cli::LocaleDecimalSeparator()};
+    cli::System system{
+        reader::OpenSystemPort, timing, std::cout, std::cerr, cli::LocaleDecimalSeparator(),
+        reader::SystemPorts()};
     return cli::Run(arguments, system);
 }

@@ -6,8 +6,9 @@
 
 #include "card/card_file.h"
 #include "card/file_error.h"
+#include "reader/advised_port.h"
 #include "reader/demo_card.h"
-#include "reader/privileged_instruction.h"
+#include "reader/port_error.h"
 #include "reader/read_cycle.h"
 #include "reader/simulated_card.h"
 
@@ -17,9 +18,6 @@
 namespace cli {
 
 namespace {
-
-const char PortAccessHint[] = "how to give the program access to the port: the README, \"Access to "
-                              "the port\", or PORT ACCESS in the manual page orva-card(1)";
 
 struct CardRead {
     card::CardImage image;
@@ -66,7 +64,8 @@ void WarnIfUniform(const card::CardImage& image, std::ostream& err) {
     }
 }
 
-// Any failure of the port (refused, busy, gone) ends the command with the port's own text.
+// Any failure of the port (refused, busy, gone) ends the command with the port's own text; a
+// refused or busy port adds what to do about it.
 bool ReadOnce(const reader::PortOpener& openPort, reader::Timing& timing, std::uint16_t portBase,
               CardRead& read, std::ostream& err) {
     try {
@@ -74,9 +73,11 @@ bool ReadOnce(const reader::PortOpener& openPort, reader::Timing& timing, std::u
         read.creditUnits =
             reader::ReadCard(*port, timing, portBase, reader::DefaultDelayCount, read.image);
         return true;
-    } catch (const reader::PrivilegedInstruction& refused) {
+    } catch (const reader::PortAccessError& refused) {
         PrintError(err, refused.what());
-        PrintNote(err, PortAccessHint);
+        if (!refused.advice().empty()) {
+            PrintNote(err, refused.advice());
+        }
     } catch (const std::exception& failure) {
         PrintError(err, failure.what());
     }
@@ -87,8 +88,9 @@ bool ReadOnce(const reader::PortOpener& openPort, reader::Timing& timing, std::u
 
 int ReadCommand(const Request& request, System& system) {
     reader::SimulatedCard demoCard(reader::DemoCardMemory());
-    const reader::PortOpener openPort =
-        request.demo ? reader::SimulatedAdapter(demoCard) : system.openPort;
+    const reader::PortOpener openPort = request.demo
+                                            ? reader::SimulatedAdapter(demoCard)
+                                            : reader::WithPortAdvice(system.openPort, system.ports);
     const std::string source = request.demo ? "demo" : PortLabel(request.portBase);
 
     std::vector<CardRead> reads(static_cast<std::size_t>(request.repeat));

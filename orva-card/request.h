@@ -9,7 +9,7 @@
 
 namespace cli {
 
-enum class Command { Show, Read, Diff };
+enum class Command { Show, Read, Diff, Ports };
 
 // One command with its options, as the command line gave them.
 struct Request {

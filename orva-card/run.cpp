@@ -16,6 +16,8 @@ int RunCommand(const Request& request, System& system) {
         return ShowCommand(request, system);
     case Command::Read:
         return ReadCommand(request, system);
+    case Command::Ports:
+        return PortsCommand(request, system);
     case Command::Diff:
         break;
     }
@@ -27,7 +29,7 @@ int RunCommand(const Request& request, System& system) {
 int Run(const std::vector<std::string>& arguments, System& system) noexcept {
     int status = FileOrPortError;
     try {
-        const ParsedCommandLine parsed = ParseCommandLine(arguments, system.out);
+        const ParsedCommandLine parsed = ParseCommandLine(arguments, system.out, system.ports);
         if (!parsed.usageError.empty()) {
             PrintError(system.err, parsed.usageError);
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reader/port_io.h"
+#include "reader/port_report.h"
 #include "reader/timing.h"
 
 #include <ostream>
@@ -15,6 +16,7 @@ struct System {
     std::ostream& out;
     std::ostream& err;
     std::string decimalSeparator; // the user's locale's, for the texts meant for people
+    reader::PortSystem ports;     // the ports the machine lists and what the user may do there
 };
 
 // Exit statuses scripts can rely on; diff's two follow cmp.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "claim_limit.h"
-#include "parport_discovery.h"
+#include "reader/parport_discovery.h"
 #include "reader/port_io.h"
 
 namespace reader {

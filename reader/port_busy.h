@@ -1,13 +1,14 @@
 #pragma once
 
-#include <stdexcept>
+#include "reader/port_error.h"
 
 namespace reader {
 
 // Raised by the first port operation when another program holds the port.
-class PortBusy : public std::runtime_error {
+class PortBusy : public PortAccessError {
 public:
-    PortBusy() : std::runtime_error("Parallel port busy") {}
+    explicit PortBusy(std::string advice = {})
+        : PortAccessError("Parallel port busy", std::move(advice)) {}
 };
 
 } // namespace reader

@@ -2,11 +2,9 @@
 
 #include "reader/refused_port.h"
 
-namespace reader {
+#include <algorithm>
 
-bool IsOfferedPortBase(std::uint16_t portBase) {
-    return portBase == Lpt1Base || portBase == Lpt2Base;
-}
+namespace reader {
 
 std::unique_ptr<PortIo> OpenFirstAvailable(const std::vector<PortAccess>& ways) {
     for (const auto& open : ways) {
@@ -17,15 +15,17 @@ std::unique_ptr<PortIo> OpenFirstAvailable(const std::vector<PortAccess>& ways) 
     return std::make_unique<RefusedPort>();
 }
 
-std::unique_ptr<PortIo> OpenOfferedPort(std::uint16_t portBase, const PortOpener& openOffered) {
-    if (!IsOfferedPortBase(portBase)) {
+std::unique_ptr<PortIo> OpenOfferedPort(std::uint16_t portBase,
+                                        const std::vector<std::uint16_t>& offeredBases,
+                                        const PortOpener& openOffered) {
+    if (std::find(offeredBases.begin(), offeredBases.end(), portBase) == offeredBases.end()) {
         return std::make_unique<RefusedPort>();
     }
     return openOffered(portBase);
 }
 
 std::unique_ptr<PortIo> OpenSystemPort(std::uint16_t portBase) {
-    return OpenOfferedPort(portBase, OpenPlatformPort);
+    return OpenOfferedPort(portBase, OfferedPortBases(), OpenPlatformPort);
 }
 
 } // namespace reader

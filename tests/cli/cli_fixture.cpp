@@ -13,7 +13,7 @@ CliTest::CliTest()
 Outcome CliTest::Run(const std::vector<std::string>& arguments) {
     std::ostringstream out;
     std::ostringstream err;
-    cli::System system{openPort, noWait_, out, err, decimalSeparator};
+    cli::System system{openPort, noWait_, out, err, decimalSeparator, ports};
     Outcome outcome;
     outcome.status = cli::Run(arguments, system);
     outcome.out = out.str();

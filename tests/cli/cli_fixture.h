@@ -3,6 +3,7 @@
 #include "run.h"
 
 #include "reader/port_io.h"
+#include "reader/port_report.h"
 #include "support/no_wait.h"
 #include "support/temp_dir.h"
 
@@ -36,6 +37,7 @@ protected:
     Bytes Contents(const std::string& path) const;
 
     reader::PortOpener openPort; // the real port stands refused unless a test puts a card there
+    reader::PortSystem ports = reader::NoListedPorts();
     std::string decimalSeparator = ".";
 
 private:

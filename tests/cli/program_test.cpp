@@ -115,7 +115,7 @@ std::string RunAsNobody(const std::vector<std::string>& arguments) {
         std::ostringstream out;
         std::ostringstream err;
         test_support::NoWait noWait;
-        cli::System system{reader::OpenSystemPort, noWait, out, err, "."};
+        cli::System system{reader::OpenSystemPort, noWait, out, err, ".", reader::SystemPorts()};
         const int status = cli::Run(arguments, system);
         return std::to_string(status) + " " + err.str();
     });
@@ -151,7 +151,7 @@ TEST(Program, TheManualPageHasEveryOptionOfTheHelp) {
         ++options;
     }
     EXPECT_GE(options, 8u);
-    for (const char* command : {".BI show", ".B read", ".BI diff"}) {
+    for (const char* command : {".BI show", ".B read", ".BI diff", ".B ports"}) {
         EXPECT_NE(manual.find(command), std::string::npos) << command;
     }
 }
@@ -239,10 +239,15 @@ TEST(Unprivileged, AFolderTheUserMayNotWriteGetsNoImage) {
     EXPECT_FALSE(test_support::Exists(output));
 }
 
-TEST(Unprivileged, TheRealPortIsRefusedWithAPointerToTheReadme) {
+// Whatever ports this machine has, a user outside group lp without direct I/O is refused, and
+// the second line says why.
+TEST(Unprivileged, TheRealPortIsRefusedWithItsAdvice) {
     const std::string result = RunAsNobody({"read", "--port", "lpt1"});
     EXPECT_EQ(result.rfind("4 orva-card: Privileged instruction.\norva-card: ", 0), 0u) << result;
-    EXPECT_NE(result.find("README"), std::string::npos) << result;
+    const bool advised = result.find("no parallel port at this address") != std::string::npos ||
+                         result.find("usermod -aG lp") != std::string::npos ||
+                         result.find("modprobe ppdev") != std::string::npos;
+    EXPECT_TRUE(advised) << result;
 }
 
 } // namespace

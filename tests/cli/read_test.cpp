@@ -207,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(Operations, PortFailures,
                                            FailureCase{"LaterRead", 3, 900}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(CliTest, ARefusedPortSaysWhereToLookAndSavesNothing) {
+TEST_F(CliTest, ARefusedPortSaysWhyAndSavesNothing) {
     const std::string output = PathOf("card.ocb");
     const Outcome outcome = Run({"read", "--output", output});
     EXPECT_EQ(outcome.status, 4);
@@ -215,7 +215,8 @@ TEST_F(CliTest, ARefusedPortSaysWhereToLookAndSavesNothing) {
     const auto lines = Lines(outcome.err);
     ASSERT_EQ(lines.size(), 2u) << outcome.err;
     EXPECT_EQ(lines[0], "orva-card: Privileged instruction.");
-    EXPECT_NE(lines[1].find("README"), std::string::npos) << lines[1];
+    EXPECT_EQ(lines[1], "orva-card: no parallel port at this address: `orva-card ports` lists the "
+                        "ports this machine has");
     EXPECT_FALSE(std::filesystem::exists(output));
 }
 

@@ -1,7 +1,5 @@
 #include "cli_fixture.h"
 
-#include "port_name.h"
-
 namespace cli_test {
 namespace {
 
@@ -40,10 +38,14 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"DiffWithOneFile", {"diff", "a.ocb"}, "diff: NEW is missing"},
         UsageCase{"DiffWithThreeFiles", {"diff", "a.ocb", "b.ocb", "c.ocb"}, "c.ocb"},
         UsageCase{"ReadWithAFile", {"read", "a.ocb"}, "a.ocb"},
-        UsageCase{"PortNotOffered", {"read", "--port", "3bc"}, "'3bc' is not LPT1 or LPT2"},
+        UsageCase{"PortNotOffered",
+                  {"read", "--port", "3bc"},
+                  "'3bc' is not a port this machine offers; it offers $378 (lpt1), $278 (lpt2)"},
         UsageCase{"PortStatusRegister", {"read", "--port", "0x379"}, "0x379"},
         UsageCase{"PortThird", {"read", "--port", "lpt3"}, "lpt3"},
-        UsageCase{"PortEmpty", {"read", "--port", ""}, "is not LPT1 or LPT2"},
+        UsageCase{"PortEmpty", {"read", "--port", ""}, "is not a port this machine offers"},
+        UsageCase{"PortsWithAFile", {"ports", "a.ocb"}, "a.ocb"},
+        UsageCase{"PortsWithAPort", {"ports", "--port", "378"}, "--port"},
         UsageCase{"PortWithoutValue", {"read", "--port"}, "--port"},
         UsageCase{"RepeatZero", {"read", "--repeat", "0"}, "--repeat"},
         UsageCase{"RepeatTooMany", {"read", "--repeat", "101"}, "101"},
@@ -128,8 +130,9 @@ TEST_F(CliTest, HelpListsEveryCommandOptionAndExitStatus) {
     const Outcome outcome = Run({"--help"});
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.err, "");
-    for (const char* word : {"show", "read", "diff", "FILE", "OLD", "NEW", "--view", "--json",
-                             "--port", "--repeat", "--output", "--demo", "--version", "lpt2"}) {
+    for (const char* word :
+         {"show", "read", "diff", "FILE", "OLD", "NEW", "--view", "--json", "--port", "--repeat",
+          "--output", "--demo", "--version", "lpt2", "ports", "orva-card ports"}) {
         EXPECT_NE(outcome.out.find(word), std::string::npos) << word;
     }
     for (int status = 0; status <= 4; ++status) {
@@ -149,40 +152,6 @@ TEST_F(CliTest, VersionIsTheProjectVersion) {
     const Outcome outcome = Run({"--version"});
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.out, "orva-card 1.8.0\n");
-}
-
-struct PortNameCase {
-    const char* name;
-    std::uint16_t base;
-};
-
-class PortNames : public ::testing::TestWithParam<PortNameCase> {};
-
-TEST_P(PortNames, StandForTheirPort) {
-    EXPECT_EQ(cli::PortBaseNamed(GetParam().name), GetParam().base);
-}
-
-INSTANTIATE_TEST_SUITE_P(EveryForm, PortNames,
-                         ::testing::Values(PortNameCase{"378", 0x378}, PortNameCase{"$378", 0x378},
-                                           PortNameCase{"0x378", 0x378},
-                                           PortNameCase{"0X378", 0x378},
-                                           PortNameCase{"lpt1", 0x378}, PortNameCase{"LPT1", 0x378},
-                                           PortNameCase{"278", 0x278}, PortNameCase{"$278", 0x278},
-                                           PortNameCase{"0x278", 0x278},
-                                           PortNameCase{"Lpt2", 0x278}),
-                         [](const auto& info) {
-                             std::string name;
-                             for (const char* c = info.param.name; *c != '\0'; ++c) {
-                                 name += *c == '$' ? std::string("Dollar") : std::string(1, *c);
-                             }
-                             return name;
-                         });
-
-TEST(PortNames, OthersStandForNoPort) {
-    for (const char* name : {"", "3bc", "0x3BC", "378 ", " 378", "$0378", "0x0378", "lpt", "lpt12",
-                             "888", "632", "x378", "$$378"}) {
-        EXPECT_EQ(cli::PortBaseNamed(name), std::nullopt) << name;
-    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The port on a system with no port access of ours. This program is linked with that system's
 // port file in place of the one of the system it runs on.
+#include "reader/port_report.h"
 #include "reader/privileged_instruction.h"
 #include "reader/read_cycle.h"
 #include "reader/system_port.h"
@@ -25,6 +26,18 @@ TEST_P(OtherSystemPort, RefusesTheReadAndLeavesTheImage) {
                  reader::PrivilegedInstruction);
     EXPECT_EQ(image.CardBytes[1], 0x5A);
     EXPECT_EQ(image.CardHexText[1], "5A");
+}
+
+TEST(OtherSystemPorts, OffersTheClassicTwoRefusedWithAdvice) {
+    const auto reports = reader::ReportPorts(reader::SystemPorts());
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].port.name, "$378");
+    EXPECT_EQ(reports[1].port.name, "$278");
+    for (const auto& report : reports) {
+        EXPECT_EQ(report.state, reader::PortState::Refused);
+        EXPECT_FALSE(report.access.has_value());
+        EXPECT_NE(report.advice.find("no parallel port at this address"), std::string::npos);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(OfferedPorts, OtherSystemPort,

@@ -1,3 +1,4 @@
+#include "reader/offered_ports.h"
 #include "reader/privileged_instruction.h"
 #include "reader/system_port.h"
 
@@ -44,13 +45,16 @@ TEST(PortChoice, NoWayLeftRefusesAtTheFirstWrite) {
               "Privileged instruction");
 }
 
+// The classic two and an add-in card the system listed.
+const std::vector<std::uint16_t> Offered = {0x378, 0x278, 0xD010};
+
 class UnofferedPortBase : public ::testing::TestWithParam<int> {};
 
-// Only LPT1 and LPT2 are ever opened: address 0, before activation, is the DMA controller.
+// Only offered ports are ever opened: address 0, before activation, is the DMA controller.
 TEST_P(UnofferedPortBase, IsRefusedBeforeAnythingOpensIt) {
     const auto portBase = static_cast<std::uint16_t>(GetParam());
     int opened = 0;
-    const auto port = reader::OpenOfferedPort(portBase, [&](std::uint16_t) {
+    const auto port = reader::OpenOfferedPort(portBase, Offered, [&](std::uint16_t) {
         ++opened;
         return std::make_unique<FixedPort>();
     });
@@ -59,19 +63,20 @@ TEST_P(UnofferedPortBase, IsRefusedBeforeAnythingOpensIt) {
               "Privileged instruction");
 }
 
-INSTANTIATE_TEST_SUITE_P(Addresses, UnofferedPortBase, ::testing::Values(0, 0x3BC, 0x379, 0x277),
+INSTANTIATE_TEST_SUITE_P(Addresses, UnofferedPortBase,
+                         ::testing::Values(0, 0x3BC, 0x379, 0x277, 0xD014, 0xD011),
                          [](const auto& info) { return "Address" + std::to_string(info.param); });
 
-TEST(OfferedPortBase, LptOneAndTwoReachTheSystemsOwnWays) {
+TEST(OfferedPortBase, EveryOfferedPortReachesTheSystemsOwnWays) {
     std::vector<std::uint16_t> opened;
-    for (const std::uint16_t base : {reader::Lpt1Base, reader::Lpt2Base}) {
-        const auto port = reader::OpenOfferedPort(base, [&](std::uint16_t asked) {
+    for (const std::uint16_t base : Offered) {
+        const auto port = reader::OpenOfferedPort(base, Offered, [&](std::uint16_t asked) {
             opened.push_back(asked);
             return std::make_unique<FixedPort>();
         });
         EXPECT_EQ(port->ReadPort(base + 1), 0x1234);
     }
-    EXPECT_EQ(opened, (std::vector<std::uint16_t>{0x378, 0x278}));
+    EXPECT_EQ(opened, Offered);
 }
 
 } // namespace

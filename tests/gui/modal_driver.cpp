@@ -105,7 +105,8 @@ ModalDriver::Step Answer(const QString& buttonText, BoxSeen* seen) {
             }
         }
         if (seen != nullptr) {
-            *seen = {box->windowTitle(), box->text(), static_cast<int>(box->icon()), buttons};
+            *seen = {box->windowTitle(), box->text(), static_cast<int>(box->icon()), buttons,
+                     box->informativeText()};
         }
         ASSERT_NE(pressed, nullptr) << "no button " << buttonText.toStdString();
         Later([pressed] { pressed->click(); });

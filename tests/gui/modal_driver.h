@@ -41,6 +41,7 @@ struct BoxSeen {
     QString text;
     int icon = -1;
     QStringList buttons;
+    QString informativeText;
 };
 // Records the message box, then presses the button with the given text.
 ModalDriver::Step Answer(const QString& buttonText, BoxSeen* seen = nullptr);

@@ -65,6 +65,8 @@ TEST_F(RefusedPortForm, ReportsAPrivilegedInstructionAndChangesNothing) {
     EXPECT_TRUE(driver.allAnswered());
     EXPECT_EQ(seen.title, "Orva Reader");
     EXPECT_EQ(seen.text, "Privileged instruction.");
+    EXPECT_EQ(seen.informativeText, "no parallel port at this address: `orva-card ports` lists "
+                                    "the ports this machine has");
     EXPECT_EQ(seen.icon, static_cast<int>(QMessageBox::Critical));
     EXPECT_EQ(form().Label1->text(), "Na kartici ostalo je :");
     EXPECT_EQ(Card.CardBytes[1], 7);

@@ -27,10 +27,11 @@ run_read() {
 }
 report() { say "$1" status=$status ms=$ms hex=${hex:-none} credit=${credit:-none} stderr=${stderr:-none} "$2"; }
 
-# Parport modules numbered against the grain: parport0 is 0x278, so picking a device by its
-# number instead of its base address would reach the wrong port.
+# The ports as the firmware's ACPI tables describe them, an add-in card's at 0xD010 among
+# them: numbered against the grain, so picking a device by its number instead of its base
+# address would reach the wrong port.
 insmod /lib/modules/parport.ko
-insmod /lib/modules/parport_pc.ko io=0x278,0x378 irq=none,none
+insmod /lib/modules/parport_pc.ko
 insmod /lib/modules/ppdev.ko
 for p in /proc/sys/dev/parport/parport*; do
     say numbering device=${p##*/} base=$(cut -f1 "$p/base-addr")
@@ -42,10 +43,14 @@ device_for() {
 }
 D378=$(device_for 888)
 D278=$(device_for 632)
-for d in $D378 $D278; do
+DD010=$(device_for 53264)
+for d in $D378 $D278 $DD010; do
     chgrp lp "$d" && chmod 0660 "$d"
 done
-mark_both() { orva-port-check data "$D378" 55 && orva-port-check data "$D278" 55; }
+mark_both() {
+    orva-port-check data "$D378" 55 && orva-port-check data "$D278" 55 &&
+        orva-port-check data "$DD010" 55
+}
 data_of() { orva-port-check data "$1"; }
 
 # 1, 2: a user in group lp through ppdev, on each port.
@@ -56,7 +61,38 @@ mark_both
 run_read reader 278
 report lp-278 "data378=$(data_of "$D378") data278=$(data_of "$D278")"
 
+# run_ports USER: orva-card ports as USER; prints, for each port, its state and device and
+# the advice under it, with spaces as underscores: 378=ready_(ppdev) dev378=/dev/parport1.
+run_ports() {
+    if [ "$1" = root ]; then
+        orva-card ports >/tmp/ports 2>&1
+    else
+        su -s /bin/sh "$1" -c "orva-card ports" >/tmp/ports 2>&1
+    fi
+    echo "status=$?"
+    awk '/^[$]/ { n = substr($1, 2); s = $3; for (i = 4; i <= NF; i++) s = s "_" $i
+                  printf " %s=%s dev%s=%s", n, s, n, $2; last = n; next }
+         /^  / { a = substr($0, 3); gsub(/ /, "_", a); printf " advice%s=%s", last, a }' /tmp/ports
+}
+
+# The add-in card: what orva-card ports tells a user in group lp, then a read by its base and
+# by its device, and an address next to it that the machine does not list.
+say ports-lp $(run_ports reader)
+su -s /bin/sh reader -c "orva-card ports --json" >/tmp/ports.json
+say ports-json json=$(grep -o '{"name":"[$]D010"[^}]*}' /tmp/ports.json | tr ' ' '_')
+data_all() { echo "data378=$(data_of "$D378") data278=$(data_of "$D278") dataD010=$(data_of "$DD010")"; }
+mark_both
+run_read reader d010
+report card-by-base "$(data_all)"
+mark_both
+run_read reader "$DD010"
+report card-by-device "$(data_all)"
+mark_both
+run_read reader d014
+report card-unlisted "$(data_all)"
+
 # 4: a user outside group lp may not touch the port.
+say ports-outsider $(run_ports outsider)
 mark_both
 run_read outsider 378
 report outsider-378 "data378=$(data_of "$D378") data278=$(data_of "$D278")"
@@ -66,8 +102,10 @@ mark_both
 rmmod ppdev
 say without-ppdev devices=$(ls /dev | grep -c '^parport')
 run_read root 378
+say ports-without-ppdev $(run_ports reader)
+say ports-without-ppdev-root $(run_ports root)
 insmod /lib/modules/ppdev.ko
-for d in $D378 $D278; do chgrp lp "$d" && chmod 0660 "$d"; done
+for d in $D378 $D278 $DD010; do chgrp lp "$d" && chmod 0660 "$d"; done
 report direct-378 "data378=$(data_of "$D378") data278=$(data_of "$D278")"
 
 # 5: another program holds the port; root could go around it with direct I/O, and must not.
@@ -91,6 +129,17 @@ busy_case() { # NAME USER MODE
     run_read "$2" 378
     report "$1-after" "data378=$(data_of "$D378")"
 }
+# An exclusive holder of the card's port, as orva-card ports tells it; held long enough that
+# a slow emulation still asks while it holds.
+orva-port-check hold "$DD010" exclusive 8 >/tmp/holder 2>&1 &
+holder=$!
+n=0
+while ! grep -q held /tmp/holder && [ $n -lt 300 ]; do sleep 0.1; n=$((n + 1)); done
+ports_held=$(run_ports reader)
+wait $holder
+# The holder's own pattern is still there: nothing went around its claim.
+say ports-held $ports_held holder-data=$(sed -n 's/^data-after //p' /tmp/holder)
+
 busy_case busy-shared-root root shared
 busy_case busy-exclusive-root root exclusive
 busy_case busy-shared-lp reader shared

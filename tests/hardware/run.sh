@@ -1,10 +1,10 @@
 #!/bin/sh
-# Boots Debian's own kernel on an emulated PC with two parallel ports, runs the port cases of
+# Boots Debian's own kernel on an emulated PC with three parallel ports, runs the port cases of
 # guest-init.sh inside it and checks what they printed. Usage: run.sh [BUILD_DIR]
 set -eu
 src=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(mkdir -p "${1:-$src/build-hardware}" && cd "${1:-$src/build-hardware}" && pwd)
-guest_limit=${GUEST_TIMEOUT:-90}
+guest_limit=${GUEST_TIMEOUT:-180}
 now() { date +%s.%N; }
 seconds_since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'; }
 fail() {
@@ -91,7 +91,8 @@ outsider:x:1001:
 GROUPS
 (cd "$root" && find . | cpio -o -H newc --quiet) | gzip -1 >"$build/initramfs.cpio.gz"
 
-# The emulated PC: software emulation, two ISA parallel ports on null backends.
+# The emulated PC: software emulation, three ISA parallel ports on null backends: the board's
+# two and one at an add-in card's kind of address.
 log=$build/console.log
 booted=$(now)
 set +e
@@ -101,6 +102,7 @@ timeout "$guest_limit" qemu-system-x86_64 -nodefaults -no-user-config -display n
     -append "console=ttyS0 panic=-1 quiet loglevel=1" \
     -chardev null,id=lpt1 -device isa-parallel,chardev=lpt1,iobase=0x378,irq=7 \
     -chardev null,id=lpt2 -device isa-parallel,chardev=lpt2,iobase=0x278,irq=5 \
+    -chardev null,id=p2 -device isa-parallel,chardev=p2,iobase=0xd010,irq=5 \
     </dev/null >"$log" 2>&1
 qemu_status=$?
 set -e
@@ -133,9 +135,10 @@ check() { # CASE KEY OPERATOR EXPECTED
 # "not busy"), so every bit reads as set: 64 bytes FF, and no zero digit in the counter.
 image=$(printf 'FF%.0s' $(seq 64))
 # The kernel numbered the ports against their order, so a device picked by number is wrong.
-grep -q '^@@ numbering device=parport0 base=632' "$log.clean" &&
-    grep -q '^@@ numbering device=parport1 base=888' "$log.clean" &&
-    echo "ok      numbering: parport0 is 0x278, parport1 is 0x378" ||
+grep -q '^@@ numbering device=parport0 base=53264' "$log.clean" &&
+    grep -q '^@@ numbering device=parport1 base=632' "$log.clean" &&
+    grep -q '^@@ numbering device=parport2 base=888' "$log.clean" &&
+    echo "ok      numbering: parport0 is 0xd010, parport1 is 0x278, parport2 is 0x378" ||
     { echo "FAILED  numbering: $(grep '^@@ numbering' "$log.clean" | tr '\n' ' ')"; failures=$((failures + 1)); }
 for c in lp-378 lp-278 direct-378; do
     check $c status is 0
@@ -175,6 +178,39 @@ check capability-378 caps is \
     CapInh:0000000000000000,CapPrm:0000000000000000,CapEff:0000000000000000,CapAmb:0000000000000000
 check capability-378 data378 is 00
 check capability-378 data278 is 55
+# The add-in card at 0xD010, and orva-card ports as each kind of user sees the ports.
+check ports-lp status is 0
+for port in 378 278 D010; do
+    check ports-lp $port is "ready_(ppdev)"
+    check ports-lp dev$port has /dev/parport
+    check ports-outsider $port is refused
+    check ports-outsider advice$port has "sudo_usermod_-aG_lp_\$USER"
+    check ports-without-ppdev $port is refused
+    check ports-without-ppdev dev$port is -
+    check ports-without-ppdev advice$port has "sudo_modprobe_ppdev"
+    check ports-without-ppdev-root $port is "ready_(direct_I/O)"
+done
+check ports-outsider status is 4
+check ports-without-ppdev status is 4
+check ports-without-ppdev-root status is 0
+check ports-json json has '"$D010","base":53264,'
+check ports-json json has '"holder":"none","access":"ppdev","state":"ready","advice":""}'
+check ports-held status is 0
+check ports-held D010 has "busy:_held_by_ppdev"
+check ports-held adviceD010 has "the_kernel_records_it_as_ppdev"
+check ports-held 378 is "ready_(ppdev)"
+check ports-held holder-data is 55
+for c in card-by-base card-by-device; do
+    check $c status is 0
+    check $c hex is "$image"
+    check $c dataD010 is 00
+    check $c data378 is 55
+    check $c data278 is 55
+done
+check card-unlisted status is 2
+check card-unlisted stderr has "'d014'_is_not_a_port_this_machine_offers"
+check card-unlisted hex is none
+for port in 378 278 D010; do check card-unlisted data$port is 55; done
 check kernel-log clean is yes
 
 echo

@@ -4,7 +4,7 @@
 
 // The port layer's inside.
 #include "linux_port.h"
-#include "parport_discovery.h"
+#include "reader/parport_discovery.h"
 #include "port_busy.h"
 
 #include "support/temp_dir.h"

@@ -1,6 +1,7 @@
 #!/bin/sh
 # orva-card.exe read on the real port, where the system grants no access to it: the error the
-# window shows, status 4, nothing on stdout, and the --output file left as it was.
+# window shows, status 4, nothing on stdout, and the --output file left as it was; and
+# orva-card.exe ports there.
 # refused_read_test.sh WINE_RUN PREFIX ORVA_CARD_EXE WORK_FOLDER
 set -u
 run=$1 prefix=$2 program=$3 work=$4/refused-read
@@ -22,7 +23,15 @@ for port in 378 lpt2; do
     check "stdout, port $port" "$(cat "$work/out")" ""
     check "first line of stderr, port $port" "$(head -n 1 "$work/err" | tr -d '\r')" \
         "orva-card: Privileged instruction."
+    check "second line of stderr, port $port" "$(sed -n 2p "$work/err" | tr -d '\r')" \
+        "orva-card: no parallel port at this address: \`orva-card ports\` lists the ports this machine has"
     check "the --output file, port $port" "$(cat "$work/card.ocb")" "old card image"
     check "files in the folder, port $port" "$(ls "$work" | tr '\n' ' ')" "card.ocb err out "
 done
+
+# Wine lists no port and grants none: both classic ports refused, with advice, status 4.
+"$run" "$prefix" "$program" ports >"$work/ports" 2>"$work/err"
+check "exit status of ports" "$?" 4
+check "ports" "$(tr -d '\r' <"$work/ports" | grep -c '^\$[23]78  -  refused$')" 2
+check "advice of ports" "$(tr -d '\r' <"$work/ports" | grep -c '^  no parallel port at this address')" 2
 exit $failed

@@ -1,13 +1,14 @@
 #pragma once
 
-#include <stdexcept>
+#include "reader/port_error.h"
 
 namespace reader {
 
 // Raised by the first port operation when the system does not let the program address the port.
-class PrivilegedInstruction : public std::runtime_error {
+class PrivilegedInstruction : public PortAccessError {
 public:
-    PrivilegedInstruction() : std::runtime_error("Privileged instruction") {}
+    explicit PrivilegedInstruction(std::string advice = {})
+        : PortAccessError("Privileged instruction", std::move(advice)) {}
 };
 
 } // namespace reader

@@ -1,0 +1,89 @@
+#include "commands.h"
+
+#include "image_report.h"
+
+#include "reader/port_report.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace cli {
+
+namespace {
+
+Json PortJson(const reader::PortReport& report) {
+    const reader::OfferedPort& port = report.port;
+    Json object;
+    object["name"] = port.name;
+    object["base"] = port.base;
+    object["ecp_base"] = nullptr;
+    object["device"] = nullptr;
+    object["holder"] = nullptr;
+    if (port.listed) {
+        if (port.listed->ecpBase) {
+            object["ecp_base"] = *port.listed->ecpBase;
+        }
+        if (port.listed->device) {
+            object["device"] = *port.listed->device;
+        }
+        if (port.listed->holder) {
+            object["holder"] = *port.listed->holder;
+        }
+    }
+    object["access"] = nullptr;
+    if (report.access) {
+        object["access"] = *report.access == reader::PortAccessWay::Ppdev ? "ppdev" : "direct";
+    }
+    const char* const states[] = {"ready", "busy", "refused"};
+    object["state"] = states[static_cast<int>(report.state)];
+    object["advice"] = report.advice;
+    return object;
+}
+
+std::string DeviceText(const reader::OfferedPort& port) {
+    return port.listed && port.listed->device ? *port.listed->device : "-";
+}
+
+std::string Padded(std::string text, std::size_t width) {
+    text.resize(std::max(width, text.size()), ' ');
+    return text;
+}
+
+} // namespace
+
+// Tells what a read would do on each port now, from the device and the kernel's records only:
+// nothing is claimed and no register is touched.
+int PortsCommand(const Request& request, System& system) {
+    const std::vector<reader::PortReport> reports = reader::ReportPorts(system.ports);
+    const bool anyReady =
+        std::any_of(reports.begin(), reports.end(), [](const reader::PortReport& report) {
+            return report.state == reader::PortState::Ready;
+        });
+    if (request.json) {
+        Json list = Json::array();
+        for (const reader::PortReport& report : reports) {
+            list.push_back(PortJson(report));
+        }
+        Json object;
+        object["ports"] = list;
+        PrintJson(system.out, object);
+    } else {
+        std::size_t nameWidth = 0;
+        std::size_t deviceWidth = 0;
+        for (const reader::PortReport& report : reports) {
+            nameWidth = std::max(nameWidth, report.port.name.size());
+            deviceWidth = std::max(deviceWidth, DeviceText(report.port).size());
+        }
+        for (const reader::PortReport& report : reports) {
+            system.out << Padded(report.port.name, nameWidth) << "  "
+                       << Padded(DeviceText(report.port), deviceWidth) << "  "
+                       << reader::StateText(report) << '\n';
+            if (!report.advice.empty()) {
+                system.out << "  " << report.advice << '\n';
+            }
+        }
+    }
+    return anyReady ? Success : FileOrPortError;
+}
+
+} // namespace cli

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "reader/offered_ports.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace reader {
+
+constexpr char ParportRecords[] = "/proc/sys/dev/parport";
+constexpr char DeviceFolder[] = "/dev";
+
+struct ParportDevice {
+    std::string device;
+    // Names the driver that holds the port now, or "none".
+    std::string activeFile;
+};
+
+// Every port the kernel registered, by its number: parportN with its base-addr file (decimal
+// base, then the ECP base, tab-separated), the holder in devices/active and the node
+// deviceRoot/parportN where it exists. Unreadable or malformed entries are skipped.
+std::vector<ListedPort> ListParports(const std::string& procRoot = ParportRecords,
+                                     const std::string& deviceRoot = DeviceFolder);
+
+// Finds the kernel's parport device for a base I/O address, matched by base address.
+std::optional<ParportDevice> FindParportDevice(std::uint16_t portBase,
+                                               const std::string& procRoot = ParportRecords,
+                                               const std::string& deviceRoot = DeviceFolder);
+
+} // namespace reader

@@ -1,0 +1,163 @@
+// orva-card ports, and the ports that --port takes, on machines the tests lay out.
+#include "cli_fixture.h"
+
+#include "reader/demo_card.h"
+#include "reader/refused_port.h"
+#include "reader/simulated_card.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cctype>
+#include <map>
+
+namespace cli_test {
+namespace {
+
+using reader::AccessFacts;
+using reader::DeviceAccess;
+using reader::ListedPort;
+
+// The kernel lists an add-in card at 0xD010 as parport0 and the board's 0x378 as parport1.
+class PortsMachine : public CliTest {
+protected:
+    PortsMachine() {
+        listed = {{"parport0", 0xD010, 0xD018, "/dev/parport0", "none"},
+                  {"parport1", 0x378, std::nullopt, "/dev/parport1", "lp"}};
+        ports = {[this] { return listed; },
+                 [this](const reader::OfferedPort& port) {
+                     probed.push_back(port.base);
+                     const auto found = facts.find(port.base);
+                     return found == facts.end() ? AccessFacts{} : found->second;
+                 }};
+        openPort = [this](std::uint16_t base) -> std::unique_ptr<reader::PortIo> {
+            opened.push_back(base);
+            return reader::SimulatedAdapter(card_)(base);
+        };
+    }
+
+    std::vector<ListedPort> listed;
+    std::map<std::uint16_t, AccessFacts> facts;
+    std::vector<std::uint16_t> probed;
+    std::vector<std::uint16_t> opened;
+
+private:
+    reader::SimulatedCard card_{reader::DemoCardMemory()};
+};
+
+// A machine without a parallel port, as a user without direct I/O sees it.
+TEST_F(CliTest, PortsOnAMachineWithoutPortsRefusesBothWithAdvice) {
+    const Outcome outcome = Run({"ports"});
+    EXPECT_EQ(outcome.status, 4);
+    EXPECT_EQ(outcome.err, "");
+    const std::string advice =
+        "  no parallel port at this address: `orva-card ports` lists the ports this machine has";
+    EXPECT_EQ(Lines(outcome.out),
+              (std::vector<std::string>{"$378  -  refused", advice, "$278  -  refused", advice}));
+}
+
+TEST_F(PortsMachine, PortsTellsEachPortsStateAndAdvisesOnlyWhereNotReady) {
+    facts[0xD010] = {DeviceAccess::Opens, false};
+    facts[0x378] = {DeviceAccess::Opens, false};
+    const Outcome outcome = Run({"ports"});
+    EXPECT_EQ(outcome.status, 0);
+    const auto lines = Lines(outcome.out);
+    ASSERT_EQ(lines.size(), 5u) << outcome.out;
+    EXPECT_EQ(lines[0], "$378   /dev/parport1  busy: held by lp");
+    EXPECT_EQ(lines[1].rfind("  the printer driver lp holds the port: sudo rmmod lp", 0), 0u)
+        << lines[1];
+    EXPECT_EQ(lines[2], "$278   -              refused");
+    EXPECT_NE(lines[3].find("no parallel port at this address"), std::string::npos) << lines[3];
+    EXPECT_EQ(lines[4], "$D010  /dev/parport0  ready (ppdev)");
+}
+
+TEST_F(PortsMachine, PortsJsonHasEveryFieldOfEachPort) {
+    facts[0xD010] = {DeviceAccess::Opens, false};
+    facts[0x378] = {DeviceAccess::Opens, false};
+    facts[0x278] = {DeviceAccess::None, true};
+    const Outcome outcome = Run({"ports", "--json"});
+    EXPECT_EQ(outcome.status, 0);
+    const auto json = nlohmann::json::parse(outcome.out);
+    ASSERT_EQ(json["ports"].size(), 3u) << outcome.out;
+    EXPECT_EQ(json["ports"][2], nlohmann::json::parse(R"({"name":"$D010","base":53264,
+        "ecp_base":53272,"device":"/dev/parport0","holder":"none","access":"ppdev",
+        "state":"ready","advice":""})"));
+    EXPECT_EQ(json["ports"][1], nlohmann::json::parse(R"({"name":"$278","base":632,
+        "ecp_base":null,"device":null,"holder":null,"access":"direct","state":"ready",
+        "advice":""})"));
+    const auto& busy = json["ports"][0];
+    EXPECT_EQ(busy["state"], "busy");
+    EXPECT_EQ(busy["holder"], "lp");
+    EXPECT_EQ(busy["access"], nullptr);
+    EXPECT_NE(busy["advice"].get<std::string>().find("sudo rmmod lp"), std::string::npos);
+    // The text form keeps to one line: a script reads it whole.
+    EXPECT_EQ(Lines(outcome.out).size(), 1u);
+}
+
+TEST_F(PortsMachine, PortsOpensNoPortAndExitsFourWhenNoneIsReady) {
+    facts[0xD010] = {DeviceAccess::Denied, false};
+    const Outcome outcome = Run({"ports", "--json"});
+    EXPECT_EQ(outcome.status, 4);
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(probed, (std::vector<std::uint16_t>{0x378, 0x278, 0xD010}));
+    const auto json = nlohmann::json::parse(outcome.out);
+    EXPECT_NE(json["ports"][2]["advice"].get<std::string>().find("usermod -aG lp"),
+              std::string::npos);
+}
+
+class PortForms : public PortsMachine, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PortForms, ReadTheAddInCard) {
+    const Outcome outcome = Run({"read", "--json", "--port", GetParam()});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(opened, (std::vector<std::uint16_t>{0xD010}));
+    EXPECT_EQ(nlohmann::json::parse(outcome.out)["source"], "port 0xd010");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryForm, PortForms,
+                         ::testing::Values("d010", "D010", "$D010", "$d010", "0xD010", "0Xd010",
+                                           "parport0", "/dev/parport0"),
+                         [](const auto& info) {
+                             std::string name;
+                             for (const char* c = info.param; *c != '\0'; ++c) {
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             }
+                             return name;
+                         });
+
+TEST_F(PortsMachine, AnUnlistedPortIsBadUsageThatListsTheMachinesPorts) {
+    const Outcome outcome = Run({"read", "--port", "d014"});
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_TRUE(opened.empty());
+    EXPECT_NE(outcome.err.find("'d014' is not a port this machine offers; it offers $378 (lpt1, "
+                               "parport1, /dev/parport1), $278 (lpt2), $D010 (parport0, "
+                               "/dev/parport0)"),
+              std::string::npos)
+        << outcome.err;
+}
+
+TEST_F(PortsMachine, ABusyReadGivesThatPortsAdviceAsItsSecondLine) {
+    facts[0x378] = {DeviceAccess::Opens, false};
+    openPort = [](std::uint16_t) { return std::make_unique<reader::BusyPort>(); };
+    const Outcome outcome = Run({"read", "--port", "lpt1"});
+    EXPECT_EQ(outcome.status, 4);
+    const auto lines = Lines(outcome.err);
+    ASSERT_EQ(lines.size(), 2u) << outcome.err;
+    EXPECT_EQ(lines[0], "orva-card: Parallel port busy.");
+    EXPECT_EQ(lines[1].rfind("orva-card: the printer driver lp holds the port: sudo rmmod lp", 0),
+              0u)
+        << lines[1];
+}
+
+TEST_F(PortsMachine, ARefusedReadGivesThatPortsAdviceAsItsSecondLine) {
+    facts[0xD010] = {DeviceAccess::Missing, false};
+    openPort = [](std::uint16_t) { return std::make_unique<reader::RefusedPort>(); };
+    const Outcome outcome = Run({"read", "--port", "$D010"});
+    EXPECT_EQ(outcome.status, 4);
+    EXPECT_EQ(Lines(outcome.err),
+              (std::vector<std::string>{"orva-card: Privileged instruction.",
+                                        "orva-card: load the parallel-port driver: sudo "
+                                        "modprobe ppdev"}));
+}
+
+} // namespace
+} // namespace cli_test

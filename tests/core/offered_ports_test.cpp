@@ -1,0 +1,138 @@
+// The one list of ports the programs offer, and the names users give them.
+#include "reader/offered_ports.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using reader::ListedPort;
+using reader::OfferedPort;
+
+ListedPort Listed(const std::string& name, std::uint16_t base,
+                  std::optional<std::string> device = std::nullopt) {
+    ListedPort port;
+    port.name = name;
+    port.base = base;
+    port.device = std::move(device);
+    port.holder = "none";
+    return port;
+}
+
+std::vector<std::string> Names(const std::vector<OfferedPort>& offered) {
+    std::vector<std::string> names;
+    for (const OfferedPort& port : offered) {
+        names.push_back(port.name);
+    }
+    return names;
+}
+
+TEST(OfferedPorts, AMachineThatListsNoPortOffersTheClassicTwo) {
+    const auto offered = reader::OfferedPorts({});
+    ASSERT_EQ(Names(offered), (std::vector<std::string>{"$378", "$278"}));
+    EXPECT_EQ(offered[0].base, 0x378);
+    EXPECT_EQ(offered[1].base, 0x278);
+    EXPECT_FALSE(offered[0].listed || offered[1].listed);
+}
+
+TEST(OfferedPorts, ClassicTwoFirstThenTheOthersByBaseAddressEachOnce) {
+    const auto offered = reader::OfferedPorts({
+        Listed("parport0", 0xE000),
+        Listed("parport1", 0x278, "/dev/parport1"),
+        Listed("parport2", 0x3010),
+        Listed("parport3", 0xD010, "/dev/parport3"),
+        Listed("parport4", 0xE000),
+    });
+    EXPECT_EQ(Names(offered),
+              (std::vector<std::string>{"$378", "$278", "$3010", "$D010", "$E000"}));
+    EXPECT_FALSE(offered[0].listed);
+    ASSERT_TRUE(offered[1].listed);
+    EXPECT_EQ(offered[1].listed->device, "/dev/parport1");
+    ASSERT_TRUE(offered[3].listed);
+    EXPECT_EQ(offered[3].listed->name, "parport3");
+    // The first of two records for one address.
+    EXPECT_EQ(offered[4].listed->name, "parport0");
+}
+
+struct BoxTextCase {
+    std::uint16_t base;
+    const char* text;
+};
+
+class BoxText : public ::testing::TestWithParam<BoxTextCase> {};
+
+TEST_P(BoxText, IsTheBaseInUpperCaseHex) {
+    EXPECT_EQ(reader::PortBoxText(GetParam().base), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, BoxText,
+                         ::testing::Values(BoxTextCase{0x378, "$378"}, BoxTextCase{0xD010, "$D010"},
+                                           BoxTextCase{0xCEFC, "$CEFC"}, BoxTextCase{0x3BC, "$3BC"},
+                                           BoxTextCase{0x10, "$10"}),
+                         [](const auto& info) { return std::string(info.param.text + 1); });
+
+// The classic two and an add-in card at 0xD010 that the kernel calls parport0.
+const std::vector<OfferedPort> Machine = reader::OfferedPorts(
+    {Listed("parport0", 0xD010, "/dev/parport0"), Listed("parport1", 0x378, "/dev/parport1")});
+
+struct NameCase {
+    const char* name;
+    std::uint16_t base;
+};
+
+class PortNames : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(PortNames, StandForTheirPort) {
+    const OfferedPort* port = reader::OfferedPortNamed(Machine, GetParam().name);
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(port->base, GetParam().base);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryForm, PortNames,
+    ::testing::Values(NameCase{"378", 0x378}, NameCase{"$378", 0x378}, NameCase{"0x378", 0x378},
+                      NameCase{"0X378", 0x378}, NameCase{"lpt1", 0x378}, NameCase{"LPT1", 0x378},
+                      NameCase{"278", 0x278}, NameCase{"$278", 0x278}, NameCase{"Lpt2", 0x278},
+                      NameCase{"d010", 0xD010}, NameCase{"D010", 0xD010}, NameCase{"$D010", 0xD010},
+                      NameCase{"$d010", 0xD010}, NameCase{"0xD010", 0xD010},
+                      NameCase{"0xd010", 0xD010}, NameCase{"parport0", 0xD010},
+                      NameCase{"PARPORT0", 0xD010}, NameCase{"/dev/parport0", 0xD010},
+                      NameCase{"/dev/parport1", 0x378}, NameCase{"parport1", 0x378}),
+    [](const auto& info) {
+        std::string name;
+        for (const char* c = info.param.name; *c != '\0'; ++c) {
+            name += *c == '$'   ? std::string("Dollar")
+                    : *c == '/' ? std::string("_")
+                                : std::string(1, *c);
+        }
+        return name;
+    });
+
+TEST(PortNames, OthersStandForNoPort) {
+    for (const char* name :
+         {"",     "3bc",   "0x3BC", "378 ",     " 378",          "$0378",         "0x0378",
+          "lpt",  "lpt12", "lpt3",  "888",      "632",           "x378",          "$$378",
+          "d014", "$D011", "10000", "parport2", "/dev/parport2", "/DEV/PARPORT0", "0xd010x"}) {
+        EXPECT_EQ(reader::OfferedPortNamed(Machine, name), nullptr) << name;
+    }
+}
+
+// Without the add-in card, its names stand for nothing.
+TEST(PortNames, AnUnlistedAddressIsNoPort) {
+    const auto classic = reader::OfferedPorts({});
+    EXPECT_EQ(reader::OfferedPortNamed(classic, "d010"), nullptr);
+    EXPECT_EQ(reader::OfferedPortNamed(classic, "parport0"), nullptr);
+}
+
+TEST(BoxTexts, NameAnOfferedPortInAnyCaseButNoOtherForm) {
+    ASSERT_NE(reader::OfferedPortWithBoxText(Machine, "$d010"), nullptr);
+    EXPECT_EQ(reader::OfferedPortWithBoxText(Machine, "$d010")->base, 0xD010);
+    EXPECT_EQ(reader::OfferedPortWithBoxText(Machine, "$278")->base, 0x278);
+    for (const char* text : {"d010", "0xD010", "$D010 ", "$D01", "lpt1", "$D014", ""}) {
+        EXPECT_EQ(reader::OfferedPortWithBoxText(Machine, text), nullptr) << text;
+    }
+}
+
+} // namespace

@@ -1,0 +1,87 @@
+// The parallel ports among the Ports class's devices, through a double of the setup API.
+#include "reader/offered_ports.h"
+#include "reader/port_report.h"
+#include "windows_port_list.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using reader::IoRange;
+
+struct Device {
+    std::optional<std::wstring> portName;
+    std::vector<IoRange> ranges;
+};
+
+class RecordsDouble : public reader::PortsClassRecords {
+public:
+    explicit RecordsDouble(std::vector<Device> devices) : devices_(std::move(devices)) {}
+
+    bool NextDevice() override { return ++current_ < devices_.size(); }
+    std::optional<std::wstring> PortName() override { return devices_.at(current_).portName; }
+    std::vector<IoRange> AllocatedIoRanges() override { return devices_.at(current_).ranges; }
+
+private:
+    std::vector<Device> devices_;
+    std::size_t current_ = static_cast<std::size_t>(-1);
+};
+
+TEST(WindowsPortList, ParallelPortsWithTheirBaseAndEcpRangeInTheSystemsOrder) {
+    RecordsDouble records({
+        {L"COM1", {{0x3F8, 0x3FF}}},
+        {L"LPT3", {{0xD010, 0xD017}, {0xD000, 0xD003}}},
+        {L"lpt1", {{0x378, 0x37F}}},
+    });
+    const auto listed = reader::ListWindowsPorts(records);
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0], (reader::ListedPort{"LPT3", 0xD010, 0xD000, std::nullopt, std::nullopt}));
+    EXPECT_EQ(listed[1],
+              (reader::ListedPort{"LPT1", 0x378, std::nullopt, std::nullopt, std::nullopt}));
+    const auto offered = reader::OfferedPorts(listed);
+    ASSERT_EQ(offered.size(), 3u);
+    EXPECT_EQ(offered[2].name, "$D010");
+    EXPECT_EQ(reader::OfferedPortNamed(offered, "lpt3"), &offered[2]);
+}
+
+// Windows keeps no holder of a port and has no device for it here: null, not "none".
+TEST(WindowsPortList, AListedPortWithoutInpOutIsRefusedWithItsAdvice) {
+    RecordsDouble records({{L"LPT3", {{0xD010, 0xD017}}}});
+    const auto offered = reader::OfferedPorts(reader::ListWindowsPorts(records));
+    const auto report = reader::AssessPort(offered[2], reader::AccessFacts{});
+    EXPECT_EQ(report.state, reader::PortState::Refused);
+    EXPECT_NE(report.advice.find("InpOut32"), std::string::npos) << report.advice;
+    EXPECT_EQ(offered[2].listed->holder, std::nullopt);
+}
+
+TEST(WindowsPortList, DevicesThatAreNoAddressableParallelPortAreLeftOut) {
+    RecordsDouble records({
+        {std::nullopt, {{0x278, 0x27F}}},
+        {L"LPT", {{0x278, 0x27F}}},
+        {L"LPTENUM", {{0x278, 0x27F}}},
+        {L"LPT2", {}},
+        {L"LPT4", {{0x10000, 0x10007}}},
+        {L"LPT5", {{0, 7}}},
+        {L"LPT6", {{0x3BC, 0x3B0}}},
+        {L"LPT\u00B2", {{0x3BC, 0x3BF}}},
+        {L"COM3", {{0xE000, 0xE007}}},
+    });
+    EXPECT_TRUE(reader::ListWindowsPorts(records).empty());
+}
+
+// Wine lists no port: the machine offers the classic two.
+TEST(WindowsPortList, TheSystemsOwnListUnderThisSystem) {
+    const auto listed = reader::ListSetupApiPorts();
+    for (const auto& port : listed) {
+        EXPECT_EQ(port.name.rfind("LPT", 0), 0u) << port.name;
+        EXPECT_NE(port.base, 0);
+    }
+    const auto offered = reader::OfferedPortsOfThisMachine();
+    ASSERT_GE(offered.size(), 2u);
+    EXPECT_EQ(offered[0].name, "$378");
+    EXPECT_EQ(offered[1].name, "$278");
+}
+
+} // namespace
