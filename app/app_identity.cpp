@@ -9,7 +9,9 @@ const char ApplicationId[] = "org.example.OrvaReader";
 
 QIcon ApplicationIcon() {
     QIcon icon;
-    for (const int pixels : {16, 32, 48, 64, 128, 256}) {
+    // The large sizes cost start-up time to decode and send; menus and task bars take those from
+    // the icon files installed for the desktop.
+    for (const int pixels : {16, 32, 48, 64}) {
         icon.addFile(QStringLiteral(":/icons/%1.png").arg(pixels), QSize(pixels, pixels));
     }
     return icon;
