@@ -6,6 +6,7 @@
 #include "flash_help.h"
 #include "keyboard.h"
 #include "look.h"
+#include "program_page.h"
 
 #include "card/card_file.h"
 #include "card/card_views.h"
@@ -51,6 +52,7 @@ TForm1::TForm1(reader::PortOpener openPort, QWidget* parent)
     Look::UseStandInsForMissingFonts();
     // Before the components exist, so that they are made with the window's font at once.
     setFont(Look::PixelFont(QStringLiteral("MS Sans Serif"), 11));
+    ProgramPage::MakeWith(font());
     setupUi(this);
     move(198, 117);
     setObjectName(QStringLiteral("Form1"));
