@@ -144,7 +144,7 @@ void TForm1::connectHandlers() {
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
         if (PageControl1->widget(index) == TabSheet2 &&
             Image2->pixmap(Qt::ReturnByValue).isNull()) {
-            Image2->setPixmap(QPixmap(QStringLiteral(":/pictures/wiring.png")));
+            Image2->setPixmap(Pictures::Read(QStringLiteral(":/pictures/wiring.png")));
         }
     });
 
