@@ -1,6 +1,7 @@
 // The floor for start-up: the program's widgets, made from its .ui and pictures with its fonts,
-// sizes and colours, showing the same first frame, and none of its logic: no card, port, handlers,
-// timer, menu or texts for assistive technology. The program can start no faster than this.
+// sizes, colours and texts of the first frame, drawn by Qt alone, and none of its logic: no card,
+// port, handlers, timer, menu, grid drawing of its own or texts for assistive technology. The
+// program can start no faster than this.
 #include "ui_Unit1.h"
 
 #include <QApplication>
