@@ -6,6 +6,7 @@
 #include "flash_help.h"
 #include "keyboard.h"
 #include "look.h"
+#include "program_page.h"
 
 #include "card/card_file.h"
 #include "card/card_views.h"
@@ -55,6 +56,7 @@ TForm1::TForm1(reader::PortOpener openPort, reader::PortSystem ports, QWidget* p
     Look::UseStandInsForMissingFonts();
     // Before the components exist, so that they are made with the window's font at once.
     setFont(Look::PixelFont(QStringLiteral("MS Sans Serif"), 11));
+    ProgramPage::MakeWith(font());
     setupUi(this);
     move(198, 117);
     setObjectName(QStringLiteral("Form1"));
@@ -152,7 +154,7 @@ void TForm1::connectHandlers() {
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
         if (PageControl1->widget(index) == TabSheet2 &&
             Image2->pixmap(Qt::ReturnByValue).isNull()) {
-            Image2->setPixmap(QPixmap(QStringLiteral(":/pictures/wiring.png")));
+            Image2->setPixmap(Pictures::Read(QStringLiteral(":/pictures/wiring.png")));
         }
     });
 

@@ -1,5 +1,7 @@
 #include "app_identity.h"
 
+#include "pictures.h"
+
 #include <QGuiApplication>
 #include <QString>
 
@@ -9,8 +11,10 @@ const char ApplicationId[] = "org.example.OrvaReader";
 
 QIcon ApplicationIcon() {
     QIcon icon;
-    for (const int pixels : {16, 32, 48, 64, 128, 256}) {
-        icon.addFile(QStringLiteral(":/icons/%1.png").arg(pixels), QSize(pixels, pixels));
+    // The large sizes cost start-up time to decode and send; menus and task bars take those from
+    // the icon files installed for the desktop.
+    for (const int pixels : {16, 32, 48, 64}) {
+        icon.addPixmap(Pictures::Read(QStringLiteral(":/icons/%1.png").arg(pixels)));
     }
     return icon;
 }

@@ -8,7 +8,8 @@ namespace AppIdentity {
 // Reverse-DNS id; the desktop entry, the metainfo and the icon files are named after it.
 extern const char ApplicationId[];
 
-// The application icon at every size the program ships, the same set the desktop installs.
+// The application icon at the sizes a window shows, 16 to 64 pixels; the desktop installs
+// larger ones.
 QIcon ApplicationIcon();
 
 // Gives the application its icon and its desktop entry, so that window lists and

@@ -1,6 +1,7 @@
 #!/bin/sh
-# The start-up benchmark refuses what it cannot measure instead of misbehaving: zero runs, and a
-# fork that fails (which once made it signal every process of the user).
+# The start-up benchmark refuses what it cannot measure instead of misbehaving: zero rounds, a
+# target that is no number, and a fork that fails (which once made it signal every process of the
+# user).
 #
 # usage: startup_bench_test.sh STARTUP-BENCH
 set -eu
@@ -23,7 +24,10 @@ expect() {
     echo "ok: $what"
 }
 
-expect "zero runs" 2 "RUNS must be a number from 1 on" "$bench" 0 /bin/true /bin/true
+expect "zero rounds" 2 "ROUNDS must be a number from 1 on" "$bench" 0 /bin/true /bin/true
+expect "target without a number" 2 "within takes a ratio and MiB" \
+    "$bench" 1 /bin/true --within fast 0.3 /bin/true
+expect "target without a reference" 2 "usage:" "$bench" 1 /bin/true --within 1.03 0.3
 
 # No process left to start: fork fails. Root's process limit is not enforced, so drop to nobody,
 # who runs a copy of the benchmark: the build may sit where nobody may enter (root's home).

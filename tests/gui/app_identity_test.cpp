@@ -8,13 +8,14 @@
 
 namespace {
 
-const QList<QSize> ShippedSizes = {{16, 16}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}};
+// The window's own sizes; the larger ones are installed for the desktop only.
+const QList<QSize> WindowSizes = {{16, 16}, {32, 32}, {48, 48}, {64, 64}};
 
 // A missing or misnamed resource gives an icon whose sizes are listed but whose pixmaps are empty.
-TEST(ApplicationIcon, HoldsADrawnPictureAtEveryShippedSize) {
+TEST(ApplicationIcon, HoldsADrawnPictureAtEveryWindowSize) {
     const QIcon icon = AppIdentity::ApplicationIcon();
-    EXPECT_EQ(icon.availableSizes(), ShippedSizes);
-    for (const QSize& size : ShippedSizes) {
+    EXPECT_EQ(icon.availableSizes(), WindowSizes);
+    for (const QSize& size : WindowSizes) {
         const QPixmap pixmap = icon.pixmap(size);
         ASSERT_FALSE(pixmap.isNull()) << size.width();
         EXPECT_EQ(pixmap.size(), size);
@@ -25,7 +26,7 @@ TEST(ApplicationIcon, HoldsADrawnPictureAtEveryShippedSize) {
 TEST(ApplicationIdentity, GivesTheApplicationItsIconAndDesktopEntry) {
     AppIdentity::Apply();
     EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("org.example.OrvaReader"));
-    EXPECT_EQ(QGuiApplication::windowIcon().availableSizes(), ShippedSizes);
+    EXPECT_EQ(QGuiApplication::windowIcon().availableSizes(), WindowSizes);
 }
 
 } // namespace
