@@ -64,8 +64,9 @@ std::string PortCheck(const std::string& name, const std::vector<reader::Offered
     if (reader::OfferedPortNamed(offered, name) != nullptr) {
         return {};
     }
+    // A sentence of its own: the list may end in a bracket, after which no full stop is added.
     return "'" + PrintableName(name) + "' is not a port this machine offers; it offers " +
-           PortList(offered);
+           PortList(offered) + ".";
 }
 
 const std::map<std::string, card::CardView> ViewNames = {

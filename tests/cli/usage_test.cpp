@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"ReadWithAFile", {"read", "a.ocb"}, "a.ocb"},
         UsageCase{"PortNotOffered",
                   {"read", "--port", "3bc"},
-                  "'3bc' is not a port this machine offers; it offers $378 (lpt1), $278 (lpt2)"},
+                  "'3bc' is not a port this machine offers; it offers $378 (lpt1), $278 (lpt2)."},
         UsageCase{"PortStatusRegister", {"read", "--port", "0x379"}, "0x379"},
         UsageCase{"PortThird", {"read", "--port", "lpt3"}, "lpt3"},
         UsageCase{"PortEmpty", {"read", "--port", ""}, "is not a port this machine offers"},
