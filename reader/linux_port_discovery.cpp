@@ -1,8 +1,8 @@
 #include "linux_port_discovery.h"
 
 #include "linux_port.h"
-#include "reader/parport_discovery.h"
 #include "port_discovery.h"
+#include "reader/parport_discovery.h"
 
 #include <cerrno>
 #include <fcntl.h>

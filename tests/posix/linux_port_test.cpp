@@ -4,8 +4,8 @@
 
 // The port layer's inside.
 #include "linux_port.h"
-#include "reader/parport_discovery.h"
 #include "port_busy.h"
+#include "reader/parport_discovery.h"
 
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
