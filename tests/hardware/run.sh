@@ -162,7 +162,9 @@ check masked active is none
 for c in busy-shared-root busy-exclusive-root busy-shared-lp busy-claim-wait; do
     check $c status is 4
     check $c stderr has Parallel_port_busy.
-    check $c ms below 2000
+    # Busy rather than read proves the claim gave up before the holder's 3 s were over; the
+    # bound leaves room for a slow emulation's start and the advice the read looks up.
+    check $c ms below 2800
     check $c hex is none
     check $c holder is 0
     check $c holder-data is 55
