@@ -1,7 +1,8 @@
 #!/bin/bash
 # The installed program shows its main window with its title, and the window carries the
-# application icon at each size the package installs for the desktop, up to 128 pixels: Qt
-# leaves the larger ones out of an X11 window's icon, they serve the desktop's launchers.
+# application icon at each size the package installs for the desktop, up to 64 pixels: the
+# window carries only the small ones, which it decodes at start; the desktop's menu and task bar
+# take the larger ones from the installed files.
 #
 # usage: installed-window.sh PROGRAM ICON-SIZE...   (sizes as 16x16, 32x32, ...)
 
@@ -10,7 +11,7 @@
 [ $# -ge 2 ] || { echo "usage: $0 PROGRAM ICON-SIZE..." >&2; exit 2; }
 program=$1
 shift
-expected=$(printf '%s\n' "$@" | awk -Fx '$1 <= 128' | sort -n)
+expected=$(printf '%s\n' "$@" | awk -Fx '$1 <= 64' | sort -n)
 
 start_xvfb
 start_program "$program"
