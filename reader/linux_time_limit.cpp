@@ -15,13 +15,13 @@ constexpr std::chrono::milliseconds RepeatEvery{5};
 
 extern "C" void WakeFromWait(int) {}
 
-itimerspec TimerSpec(std::chrono::milliseconds first) {
+itimerspec ExpiryOf(std::chrono::milliseconds first) {
     const auto wait = std::max(first, std::chrono::milliseconds(1));
-    itimerspec spec{};
-    spec.it_value.tv_sec = static_cast<time_t>(wait.count() / 1000);
-    spec.it_value.tv_nsec = static_cast<long>(wait.count() % 1000) * 1000000L;
-    spec.it_interval.tv_nsec = static_cast<long>(RepeatEvery.count()) * 1000000L;
-    return spec;
+    itimerspec expiry{};
+    expiry.it_value.tv_sec = static_cast<time_t>(wait.count() / 1000);
+    expiry.it_value.tv_nsec = static_cast<long>(wait.count() % 1000) * 1000000L;
+    expiry.it_interval.tv_nsec = static_cast<long>(RepeatEvery.count()) * 1000000L;
+    return expiry;
 }
 
 LimitedCall Failed() {
@@ -46,9 +46,9 @@ LimitedCall CallWithTimer(std::chrono::milliseconds limit, const std::function<i
     sigaddset(&only, Signal);
     sigset_t blocked;
     ::pthread_sigmask(SIG_UNBLOCK, &only, &blocked);
-    const itimerspec spec = TimerSpec(limit);
+    const itimerspec expiry = ExpiryOf(limit);
     LimitedCall outcome;
-    if (::timer_settime(timer, 0, &spec, nullptr) != 0) {
+    if (::timer_settime(timer, 0, &expiry, nullptr) != 0) {
         outcome = Failed();
     } else {
         outcome.ran = true;
