@@ -5,15 +5,16 @@
 #include "reader/startup_privileges.h"
 #include "reader/system_port.h"
 
+#include <cstdio>
 #include <exception>
-#include <iostream>
 
 int main(int argc, char** argv) {
     // Before Qt reads its environment or loads a plugin: no capability may reach them.
     try {
         reader::KeepPortAccessAndDropPrivileges(reader::OfferedPortBases());
     } catch (const std::exception& error) {
-        std::cerr << "orva-reader: " << card::ErrorMessage(error.what()) << '\n';
+        // stdio: setting up the C++ streams would cost every start a quarter MiB.
+        std::fprintf(stderr, "orva-reader: %s\n", card::ErrorMessage(error.what()).c_str());
         return 1;
     }
     return RunProgram(argc, argv, reader::OpenSystemPort, reader::SystemPorts());
