@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <filesystem>
-#include <fstream>
+#include <cstdio>
+#include <dirent.h>
 #include <map>
+#include <unistd.h>
 
 namespace reader {
 
@@ -30,26 +30,61 @@ std::optional<std::uint16_t> Address(const std::string& text) {
     return static_cast<std::uint16_t>(value);
 }
 
-std::optional<std::string> FirstLineOf(const std::filesystem::path& file) {
-    std::ifstream in(file);
+// The records are read at start-up, with C stdio and the system's directory calls: C++ file
+// streams would build the whole C++ locale on the way to the first window, and they and
+// std::filesystem would each bring in library pages that the window never needs.
+std::optional<std::string> FirstLineOf(const std::string& file) {
+    std::FILE* in = std::fopen(file.c_str(), "r");
+    if (in == nullptr) {
+        return std::nullopt;
+    }
     std::string line;
-    if (!std::getline(in, line)) {
+    int c = 0;
+    while ((c = std::fgetc(in)) != EOF && c != '\n') {
+        line.push_back(static_cast<char>(c));
+    }
+    const bool empty = line.empty() && c == EOF;
+    std::fclose(in);
+    if (empty) {
         return std::nullopt;
     }
     return line;
 }
 
+// The words of a line, split at blanks and tabs.
+std::vector<std::string> WordsOf(const std::string& line) {
+    std::vector<std::string> words;
+    std::size_t end = 0;
+    while (true) {
+        const std::size_t start = line.find_first_not_of(" \t\r", end);
+        if (start == std::string::npos) {
+            return words;
+        }
+        end = line.find_first_of(" \t\r", start);
+        words.push_back(line.substr(start, end - start));
+    }
+}
+
+// The words of base-addr: the decimal base, then the ECP base.
+std::vector<std::string> BaseAddressWords(const std::string& folder) {
+    return WordsOf(FirstLineOf(folder + "/base-addr").value_or(std::string()));
+}
+
 // The kernel's parportN folders, by number.
-std::map<long, std::filesystem::path> ParportFolders(const std::string& procRoot) {
-    std::map<long, std::filesystem::path> ports;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(procRoot, error)) {
-        const std::string name = entry.path().filename().string();
+std::map<long, std::string> ParportFolders(const std::string& procRoot) {
+    std::map<long, std::string> ports;
+    DIR* folder = ::opendir(procRoot.c_str());
+    if (folder == nullptr) {
+        return ports;
+    }
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string name = entry->d_name;
         const std::string number = name.substr(std::min(name.size(), Prefix.size()));
         if (name.compare(0, Prefix.size(), Prefix) == 0 && AllDigits(number) && number.size() < 6) {
-            ports.emplace(std::stol(number), entry.path());
+            ports.emplace(std::stol(number), procRoot + "/" + name);
         }
     }
+    ::closedir(folder);
     return ports;
 }
 
@@ -58,14 +93,8 @@ std::map<long, std::filesystem::path> ParportFolders(const std::string& procRoot
 std::vector<ListedPort> ListParports(const std::string& procRoot, const std::string& deviceRoot) {
     std::vector<ListedPort> listed;
     for (const auto& [number, folder] : ParportFolders(procRoot)) {
-        std::ifstream in(folder / "base-addr");
-        std::string base;
-        std::string ecp;
-        if (!(in >> base)) {
-            continue;
-        }
-        in >> ecp;
-        const auto address = Address(base);
+        const std::vector<std::string> words = BaseAddressWords(folder);
+        const auto address = words.empty() ? std::nullopt : Address(words[0]);
         if (!address) {
             continue;
         }
@@ -73,13 +102,12 @@ std::vector<ListedPort> ListParports(const std::string& procRoot, const std::str
         port.name = Prefix + std::to_string(number);
         port.base = *address;
         // The kernel gives 0 (or -1) for a port without ECP registers.
-        port.ecpBase = Address(ecp);
+        port.ecpBase = words.size() > 1 ? Address(words[1]) : std::nullopt;
         const std::string device = deviceRoot + "/" + port.name;
-        std::error_code error;
-        if (std::filesystem::exists(device, error)) {
+        if (::access(device.c_str(), F_OK) == 0) {
             port.device = device;
         }
-        port.holder = FirstLineOf(folder / "devices" / "active");
+        port.holder = FirstLineOf(folder + "/devices/active");
         listed.push_back(port);
     }
     return listed;
@@ -88,11 +116,10 @@ std::vector<ListedPort> ListParports(const std::string& procRoot, const std::str
 std::optional<ParportDevice> FindParportDevice(std::uint16_t portBase, const std::string& procRoot,
                                                const std::string& deviceRoot) {
     for (const auto& [number, folder] : ParportFolders(procRoot)) {
-        std::ifstream in(folder / "base-addr");
-        std::string base;
-        if (in >> base && Address(base) == portBase) {
+        const std::vector<std::string> words = BaseAddressWords(folder);
+        if (!words.empty() && Address(words[0]) == portBase) {
             return ParportDevice{deviceRoot + "/" + Prefix + std::to_string(number),
-                                 (folder / "devices" / "active").string()};
+                                 folder + "/devices/active"};
         }
     }
     return std::nullopt;
