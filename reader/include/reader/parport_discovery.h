@@ -9,6 +9,7 @@
 
 namespace reader {
 
+// Linux's records of its parallel ports; built for Linux only.
 constexpr char ParportRecords[] = "/proc/sys/dev/parport";
 constexpr char DeviceFolder[] = "/dev";
 
