@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <linux/ppdev.h>
 #include <stdexcept>
 #include <sys/ioctl.h>
@@ -98,9 +97,8 @@ private:
 };
 
 bool HeldByAnotherDriver(const std::string& activeFile) {
-    std::ifstream in(activeFile);
-    std::string holder;
-    return std::getline(in, holder) && holder != "none";
+    const auto holder = ParportHolder(activeFile);
+    return holder && *holder != "none";
 }
 
 ClaimOutcome TryClaim(const ParportDevice& port, std::chrono::milliseconds mayWait, int& claimed,

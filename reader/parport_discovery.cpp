@@ -107,7 +107,7 @@ std::vector<ListedPort> ListParports(const std::string& procRoot, const std::str
         if (::access(device.c_str(), F_OK) == 0) {
             port.device = device;
         }
-        port.holder = FirstLineOf(folder + "/devices/active");
+        port.holder = ParportHolder(folder + "/devices/active");
         listed.push_back(port);
     }
     return listed;
@@ -123,6 +123,10 @@ std::optional<ParportDevice> FindParportDevice(std::uint16_t portBase, const std
         }
     }
     return std::nullopt;
+}
+
+std::optional<std::string> ParportHolder(const std::string& activeFile) {
+    return FirstLineOf(activeFile);
 }
 
 } // namespace reader

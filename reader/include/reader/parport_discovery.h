@@ -30,4 +30,8 @@ std::optional<ParportDevice> FindParportDevice(std::uint16_t portBase,
                                                const std::string& procRoot = ParportRecords,
                                                const std::string& deviceRoot = DeviceFolder);
 
+// The driver named in a port's devices/active file ("none" when free); nothing when the file
+// cannot be read or is empty.
+std::optional<std::string> ParportHolder(const std::string& activeFile);
+
 } // namespace reader
