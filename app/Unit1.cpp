@@ -10,7 +10,6 @@
 
 #include "card/card_file.h"
 #include "card/card_views.h"
-#include "reader/advised_port.h"
 #include "reader/credit_text.h"
 #include "reader/read_cycle.h"
 
@@ -48,11 +47,11 @@ void WriteDataCells(TForm1& form, card::CardView view) {
 } // namespace
 
 TForm1::TForm1(reader::PortOpener openPort, QWidget* parent)
-    : TForm1(std::move(openPort), reader::NoListedPorts(), parent) {}
+    : TForm1(std::move(openPort), ports::OfferedPorts({}), parent) {}
 
-TForm1::TForm1(reader::PortOpener openPort, reader::PortSystem ports, QWidget* parent)
-    : QWidget(parent), offeredPorts_(reader::OfferedPorts(ports.list())),
-      openPort_(reader::WithPortAdvice(std::move(openPort), std::move(ports))) {
+TForm1::TForm1(reader::PortOpener openPort, std::vector<ports::OfferedPort> offeredPorts,
+               QWidget* parent)
+    : QWidget(parent), offeredPorts_(std::move(offeredPorts)), openPort_(std::move(openPort)) {
     Look::UseStandInsForMissingFonts();
     // Before the components exist, so that they are made with the window's font at once.
     setFont(Look::PixelFont(QStringLiteral("MS Sans Serif"), 11));
@@ -232,7 +231,7 @@ void TForm1::FormActivate() {
     DelayCount = reader::DefaultDelayCount;
     Label6->setText(QString::number(DelayCount));
     Label3->hide();
-    PortBase = 0x378;
+    PortBase = ports::DefaultPortBase;
     Cells(0, 0) = QStringLiteral("     hex   ");
     for (int row = 1; row <= 8; ++row) {
         const auto offset = static_cast<std::uint8_t>((row - 1) * 8);
@@ -247,8 +246,8 @@ void TForm1::FormActivate() {
 }
 
 void TForm1::ComboBox1Change() {
-    const reader::OfferedPort* port =
-        reader::OfferedPortWithBoxText(offeredPorts_, ComboBox1->currentText().toStdString());
+    const ports::OfferedPort* port =
+        ports::OfferedPortWithBoxText(offeredPorts_, ComboBox1->currentText().toStdString());
     if (port != nullptr) {
         PortBase = port->base;
         showCurrentPort();
@@ -256,8 +255,8 @@ void TForm1::ComboBox1Change() {
 }
 
 void TForm1::showCurrentPort() {
-    const reader::OfferedPort* port =
-        reader::FindOfferedPort(offeredPorts_, static_cast<std::uint16_t>(PortBase));
+    const ports::OfferedPort* port =
+        ports::FindOfferedPort(offeredPorts_, static_cast<std::uint16_t>(PortBase));
     if (port == nullptr) {
         return;
     }

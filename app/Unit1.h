@@ -4,9 +4,8 @@
 #include "ui_Unit1.h"
 
 #include "card/card_image.h"
-#include "reader/offered_ports.h"
+#include "ports/offered_ports.h"
 #include "reader/port_io.h"
-#include "reader/port_report.h"
 #include "reader/timing.h"
 
 #include <QWidget>
@@ -30,7 +29,8 @@ class TForm1 : public QWidget, public Ui::TForm1 {
 public:
     // A machine that lists no port: the box offers the classic two.
     explicit TForm1(reader::PortOpener openPort, QWidget* parent = nullptr);
-    TForm1(reader::PortOpener openPort, reader::PortSystem ports, QWidget* parent = nullptr);
+    TForm1(reader::PortOpener openPort, std::vector<ports::OfferedPort> offeredPorts,
+           QWidget* parent = nullptr);
     ~TForm1() override;
 
     StringGrid::Cell Cells(int column, int row) { return {StringGrid1, column, row}; }
@@ -69,7 +69,7 @@ private:
     bool askLoadConfirmation();
     void showCurrentPort();
 
-    std::vector<reader::OfferedPort> offeredPorts_;
+    std::vector<ports::OfferedPort> offeredPorts_;
     reader::PortOpener openPort_;
     reader::BusyTiming timing_;
     bool activated_ = false;

@@ -1,7 +1,7 @@
 #include "error_report.h"
 
 #include "card/error_message.h"
-#include "reader/port_error.h"
+#include "ports/port_error.h"
 
 #include <QMessageBox>
 #include <exception>
@@ -21,8 +21,9 @@ void Show(QWidget* parent, const QString& errorText, const QString& advice) {
 void Run(QWidget* parent, const std::function<void()>& handler) noexcept {
     try {
         handler();
-    } catch (const reader::PortAccessError& error) {
-        Show(parent, QString::fromLocal8Bit(error.what()), QString::fromStdString(error.advice()));
+    } catch (const ports::PortAccessError& error) {
+        Show(parent, QString::fromLocal8Bit(error.what()),
+             QString::fromStdString(ports::AdviceText(error.advice())));
     } catch (const std::exception& error) {
         Show(parent, QString::fromLocal8Bit(error.what()));
     } catch (...) {

@@ -1,11 +1,10 @@
 #include "run_program.h"
 
 #include "reader/demo_card.h"
-#include "reader/port_report.h"
 #include "reader/simulated_card.h"
 
 // The program with a simulated card on a software port, for trying it without an adapter.
 int main(int argc, char** argv) {
     reader::SimulatedCard card(reader::DemoCardMemory());
-    return RunProgram(argc, argv, reader::SimulatedAdapter(card), reader::NoListedPorts());
+    return RunProgram(argc, argv, reader::SimulatedAdapter(card), ports::OfferedPorts({}));
 }

@@ -7,11 +7,11 @@
 #include <QApplication>
 
 int RunProgram(int argc, char** argv, const reader::PortOpener& openPort,
-               const reader::PortSystem& ports) {
+               const std::vector<ports::OfferedPort>& offeredPorts) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(ErrorReport::ApplicationTitle));
     AppIdentity::Apply();
-    TForm1 Form1(openPort, ports);
+    TForm1 Form1(openPort, offeredPorts);
     Form1.show();
     return QApplication::exec();
 }

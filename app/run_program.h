@@ -1,9 +1,11 @@
 #pragma once
 
+#include "ports/offered_ports.h"
 #include "reader/port_io.h"
-#include "reader/port_report.h"
+
+#include <vector>
 
 // Starts the application with its one window, whose card reads go through openPort and whose
-// port box offers the ports that ports lists.
+// port box offers offeredPorts.
 int RunProgram(int argc, char** argv, const reader::PortOpener& openPort,
-               const reader::PortSystem& ports);
+               const std::vector<ports::OfferedPort>& offeredPorts);

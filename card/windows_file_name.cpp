@@ -1,8 +1,9 @@
 #include "windows_file_name.h"
 
+#include "card/ascii_text.h"
+
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <vector>
 
 namespace card {
@@ -11,12 +12,6 @@ namespace {
 
 bool IsSeparator(char c) {
     return c == '\\' || c == '/';
-}
-
-std::string Upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
 }
 
 std::vector<std::string> Components(const std::string& name) {
@@ -36,7 +31,7 @@ bool IsDosDeviceName(std::string component) {
     if (component.size() >= 2 && component[1] == ':') {
         component.erase(0, 2);
     }
-    component = Upper(component.substr(0, component.find_first_of(".:")));
+    component = AsciiUpper(component.substr(0, component.find_first_of(".:")));
     component.erase(component.find_last_not_of(' ') + 1);
     static const std::array<const char*, 6> fixed{"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
     if (std::find(fixed.begin(), fixed.end(), component) != fixed.end()) {
@@ -48,8 +43,8 @@ bool IsDosDeviceName(std::string component) {
     }
     const std::string number = component.substr(3);
     // A digit, or the superscript one, two or three that Windows takes as well.
-    return (number.size() == 1 && std::isdigit(static_cast<unsigned char>(number[0]))) ||
-           number == "\xC2\xB9" || number == "\xC2\xB2" || number == "\xC2\xB3";
+    return (number.size() == 1 && AllDigits(number)) || number == "\xC2\xB9" ||
+           number == "\xC2\xB2" || number == "\xC2\xB3";
 }
 
 bool IsDriveRoot(const std::string& component) {
@@ -70,7 +65,7 @@ bool NamesDeviceOrPipe(const std::string& name) {
             parts.erase(parts.begin());
             if (parts.size() >= 2 && IsDriveRoot(parts[0])) {
                 onServer = false;
-            } else if (parts.size() >= 3 && Upper(parts[0]) == "UNC") {
+            } else if (parts.size() >= 3 && AsciiUpper(parts[0]) == "UNC") {
                 parts.erase(parts.begin());
             } else {
                 // \\.\COM1, \\.\pipe\x, \\?\GLOBALROOT\...: the device space itself.
@@ -80,7 +75,7 @@ bool NamesDeviceOrPipe(const std::string& name) {
     }
     // \\server\pipe\x: another machine's pipe.
     if (onServer && parts.size() >= 2 &&
-        (Upper(parts[1]) == "PIPE" || Upper(parts[1]) == "MAILSLOT")) {
+        (AsciiUpper(parts[1]) == "PIPE" || AsciiUpper(parts[1]) == "MAILSLOT")) {
         return true;
     }
     return !parts.empty() && IsDosDeviceName(parts.back());

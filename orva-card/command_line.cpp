@@ -4,7 +4,7 @@
 #include "system.h"
 #include "usage_errors.h"
 
-#include "reader/offered_ports.h"
+#include "ports/offered_ports.h"
 
 #include <CLI/CLI.hpp>
 
@@ -46,12 +46,12 @@ std::string CommandError(const std::vector<std::string>& arguments) {
 }
 
 // "$378 (lpt1), $278 (lpt2), $D010 (parport0, /dev/parport0)"
-std::string PortList(const std::vector<reader::OfferedPort>& offered) {
+std::string PortList(const std::vector<ports::OfferedPort>& offered) {
     std::string list;
-    for (const reader::OfferedPort& port : offered) {
-        std::string names = port.base == reader::Lpt1Base   ? "lpt1"
-                            : port.base == reader::Lpt2Base ? "lpt2"
-                                                            : "";
+    for (const ports::OfferedPort& port : offered) {
+        std::string names = port.base == ports::Lpt1Base   ? "lpt1"
+                            : port.base == ports::Lpt2Base ? "lpt2"
+                                                           : "";
         if (port.listed && port.listed->device) {
             names += (names.empty() ? "" : ", ") + port.listed->name + ", " + *port.listed->device;
         }
@@ -60,8 +60,8 @@ std::string PortList(const std::vector<reader::OfferedPort>& offered) {
     return list;
 }
 
-std::string PortCheck(const std::string& name, const std::vector<reader::OfferedPort>& offered) {
-    if (reader::OfferedPortNamed(offered, name) != nullptr) {
+std::string PortCheck(const std::string& name, const std::vector<ports::OfferedPort>& offered) {
+    if (ports::OfferedPortNamed(offered, name) != nullptr) {
         return {};
     }
     // A sentence of its own: the list may end in a bracket, after which no full stop is added.
@@ -78,7 +78,7 @@ const std::map<std::string, card::CardView> ViewNames = {
 } // namespace
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
-                                   const reader::PortSystem& ports) {
+                                   const ports::MachinePorts& ports) {
     CLI::App app("Shows, reads and compares the 64-byte images of Orva chip cards.", ProgramName);
     app.set_help_flag();
     app.set_help_all_flag("-h,--help", "Print this help and exit");
@@ -91,7 +91,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
 
     Request request;
     std::string viewName = "hex";
-    std::string portName = "0x378";
+    std::string portName;
     std::string output;
     std::string firstFile;
     std::string secondFile;
@@ -104,18 +104,11 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
     show->add_flag("--json", request.json, "Print one JSON object instead of the text");
 
     CLI::App* read = app.add_subcommand("read", "Read the card in the reader on the parallel port");
-    // Listed only when a port is named: show and diff never look at the machine's ports.
-    std::optional<std::vector<reader::OfferedPort>> offered;
-    const auto offeredPorts = [&]() -> const std::vector<reader::OfferedPort>& {
-        if (!offered) {
-            offered = reader::OfferedPorts(ports.list());
-        }
-        return *offered;
-    };
+    const std::vector<ports::OfferedPort>& offeredPorts = ports.offered();
     read->add_option("--port", portName, "The port: lpt1 (0x378, default), lpt2 (0x278) or another")
         ->type_name("PORT")
         ->check(CLI::Validator(
-            [&](const std::string& name) { return PortCheck(name, offeredPorts()); }, ""));
+            [&](const std::string& name) { return PortCheck(name, offeredPorts); }, ""));
     read->add_option("--repeat", request.repeat,
                      "Read N times (1 to 100); keep the image only if all agree")
         ->type_name("N")
@@ -160,7 +153,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
         request.view = ViewNames.at(viewName);
     } else if (*read) {
         request.command = Command::Read;
-        request.portBase = reader::OfferedPortNamed(offeredPorts(), portName)->base;
+        if (!portName.empty()) {
+            request.portBase = ports::OfferedPortNamed(offeredPorts, portName)->base;
+        }
         if (read->count("--output") > 0) {
             request.output = output;
         }

@@ -2,7 +2,7 @@
 
 #include "request.h"
 
-#include "reader/port_report.h"
+#include "ports/machine_ports.h"
 
 #include <optional>
 #include <ostream>
@@ -20,6 +20,6 @@ struct ParsedCommandLine {
 // Reads the arguments after the program's name; --help and --version print to out. A port is
 // looked for among the ports that the machine offers.
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
-                                   const reader::PortSystem& ports);
+                                   const ports::MachinePorts& ports);
 
 } // namespace cli

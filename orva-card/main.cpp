@@ -3,17 +3,18 @@
 #include "program_arguments.h"
 #include "run.h"
 
-#include "reader/port_report.h"
-#include "reader/startup_privileges.h"
-#include "reader/system_port.h"
+#include "ports/machine_ports.h"
+#include "ports/startup_privileges.h"
 
 #include <exception>
 #include <iostream>
 
 int main(int argc, char** argv) {
+    // The machine's ports are listed once, for the start-up access, the port names and the reads.
+    const ports::MachinePorts machine(ports::ThisSystem());
     // Before anything else runs: the port access the program may need, then no capability.
     try {
-        reader::KeepPortAccessAndDropPrivileges(reader::OfferedPortBases());
+        ports::KeepPortAccessAndDropPrivileges(machine.offeredBases());
     } catch (const std::exception& error) {
         cli::PrintError(std::cerr, error.what());
         return cli::FileOrPortError;
@@ -22,7 +23,6 @@ int main(int argc, char** argv) {
     const std::vector<std::string> arguments = cli::ProgramArguments(argc, argv);
     reader::BusyTiming timing;
     cli::System system{
-        reader::OpenSystemPort, timing, std::cout, std::cerr, cli::LocaleDecimalSeparator(),
-        reader::SystemPorts()};
+        machine.Opener(), timing, std::cout, std::cerr, cli::LocaleDecimalSeparator(), machine};
     return cli::Run(arguments, system);
 }

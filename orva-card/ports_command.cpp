@@ -2,7 +2,7 @@
 
 #include "image_report.h"
 
-#include "reader/port_report.h"
+#include "ports/machine_ports.h"
 
 #include <algorithm>
 #include <vector>
@@ -11,8 +11,8 @@ namespace cli {
 
 namespace {
 
-Json PortJson(const reader::PortReport& report) {
-    const reader::OfferedPort& port = report.port;
+Json PortJson(const ports::PortAssessment& report) {
+    const ports::OfferedPort& port = report.port;
     Json object;
     object["name"] = port.name;
     object["base"] = port.base;
@@ -26,21 +26,24 @@ Json PortJson(const reader::PortReport& report) {
         if (port.listed->device) {
             object["device"] = *port.listed->device;
         }
-        if (port.listed->holder) {
-            object["holder"] = *port.listed->holder;
-        }
+    }
+    // The holder as the assessment found it, which may be newer than the list.
+    if (report.advice.holder) {
+        object["holder"] = *report.advice.holder;
+    } else if (port.listed && port.listed->holder) {
+        object["holder"] = *port.listed->holder;
     }
     object["access"] = nullptr;
     if (report.access) {
-        object["access"] = *report.access == reader::PortAccessWay::Ppdev ? "ppdev" : "direct";
+        object["access"] = *report.access == ports::PortAccessWay::Ppdev ? "ppdev" : "direct";
     }
     const char* const states[] = {"ready", "busy", "refused"};
     object["state"] = states[static_cast<int>(report.state)];
-    object["advice"] = report.advice;
+    object["advice"] = ports::AdviceLine(report.advice);
     return object;
 }
 
-std::string DeviceText(const reader::OfferedPort& port) {
+std::string DeviceText(const ports::OfferedPort& port) {
     return port.listed && port.listed->device ? *port.listed->device : "-";
 }
 
@@ -54,14 +57,14 @@ std::string Padded(std::string text, std::size_t width) {
 // Tells what a read would do on each port now, from the device and the kernel's records only:
 // nothing is claimed and no register is touched.
 int PortsCommand(const Request& request, System& system) {
-    const std::vector<reader::PortReport> reports = reader::ReportPorts(system.ports);
+    const std::vector<ports::PortAssessment> reports = system.ports.AssessAll();
     const bool anyReady =
-        std::any_of(reports.begin(), reports.end(), [](const reader::PortReport& report) {
-            return report.state == reader::PortState::Ready;
+        std::any_of(reports.begin(), reports.end(), [](const ports::PortAssessment& report) {
+            return report.state == ports::PortState::Ready;
         });
     if (request.json) {
         Json list = Json::array();
-        for (const reader::PortReport& report : reports) {
+        for (const ports::PortAssessment& report : reports) {
             list.push_back(PortJson(report));
         }
         Json object;
@@ -70,16 +73,17 @@ int PortsCommand(const Request& request, System& system) {
     } else {
         std::size_t nameWidth = 0;
         std::size_t deviceWidth = 0;
-        for (const reader::PortReport& report : reports) {
+        for (const ports::PortAssessment& report : reports) {
             nameWidth = std::max(nameWidth, report.port.name.size());
             deviceWidth = std::max(deviceWidth, DeviceText(report.port).size());
         }
-        for (const reader::PortReport& report : reports) {
+        for (const ports::PortAssessment& report : reports) {
             system.out << Padded(report.port.name, nameWidth) << "  "
                        << Padded(DeviceText(report.port), deviceWidth) << "  "
-                       << reader::StateText(report) << '\n';
-            if (!report.advice.empty()) {
-                system.out << "  " << report.advice << '\n';
+                       << ports::StateText(report) << '\n';
+            const std::string advice = ports::AdviceLine(report.advice);
+            if (!advice.empty()) {
+                system.out << "  " << advice << '\n';
             }
         }
     }

@@ -6,9 +6,8 @@
 
 #include "card/card_file.h"
 #include "card/file_error.h"
-#include "reader/advised_port.h"
+#include "ports/port_error.h"
 #include "reader/demo_card.h"
-#include "reader/port_error.h"
 #include "reader/read_cycle.h"
 #include "reader/simulated_card.h"
 
@@ -73,10 +72,11 @@ bool ReadOnce(const reader::PortOpener& openPort, reader::Timing& timing, std::u
         read.creditUnits =
             reader::ReadCard(*port, timing, portBase, reader::DefaultDelayCount, read.image);
         return true;
-    } catch (const reader::PortAccessError& refused) {
+    } catch (const ports::PortAccessError& refused) {
         PrintError(err, refused.what());
-        if (!refused.advice().empty()) {
-            PrintNote(err, refused.advice());
+        const std::string advice = ports::AdviceLine(refused.advice());
+        if (!advice.empty()) {
+            PrintNote(err, advice);
         }
     } catch (const std::exception& failure) {
         PrintError(err, failure.what());
@@ -88,9 +88,8 @@ bool ReadOnce(const reader::PortOpener& openPort, reader::Timing& timing, std::u
 
 int ReadCommand(const Request& request, System& system) {
     reader::SimulatedCard demoCard(reader::DemoCardMemory());
-    const reader::PortOpener openPort = request.demo
-                                            ? reader::SimulatedAdapter(demoCard)
-                                            : reader::WithPortAdvice(system.openPort, system.ports);
+    const reader::PortOpener openPort =
+        request.demo ? reader::SimulatedAdapter(demoCard) : system.openPort;
     const std::string source = request.demo ? "demo" : PortLabel(request.portBase);
 
     std::vector<CardRead> reads(static_cast<std::size_t>(request.repeat));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "card/card_views.h"
+#include "ports/offered_ports.h"
 
 #include <cstdint>
 #include <optional>
@@ -17,7 +18,7 @@ struct Request {
     std::vector<std::string> files; // show: the image; diff: the old and the new one
     card::CardView view = card::CardView::Hex;
     bool json = false;
-    std::uint16_t portBase = 0x378;
+    std::uint16_t portBase = ports::DefaultPortBase;
     int repeat = 1;
     std::optional<std::string> output;
     bool demo = false;

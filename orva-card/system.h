@@ -1,7 +1,7 @@
 #pragma once
 
+#include "ports/machine_ports.h"
 #include "reader/port_io.h"
-#include "reader/port_report.h"
 #include "reader/timing.h"
 
 #include <ostream>
@@ -11,12 +11,12 @@ namespace cli {
 
 // What the commands take from the world: main wires in the real one, tests their doubles.
 struct System {
-    reader::PortOpener openPort; // the parallel port at a base address
+    reader::PortOpener openPort; // the port at a base address
     reader::Timing& timing;
     std::ostream& out;
     std::ostream& err;
-    std::string decimalSeparator; // the user's locale's, for the texts meant for people
-    reader::PortSystem ports;     // the ports the machine lists and what the user may do there
+    std::string decimalSeparator;     // the user's locale's, for the texts meant for people
+    const ports::MachinePorts& ports; // the ports the machine offers and the ways to each
 };
 
 // Exit statuses scripts can rely on; diff's two follow cmp.

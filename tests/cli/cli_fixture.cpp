@@ -1,19 +1,17 @@
 #include "cli_fixture.h"
 
 #include "reader/demo_card.h"
-#include "reader/refused_port.h"
 
 #include <sstream>
 
 namespace cli_test {
 
-CliTest::CliTest()
-    : openPort([](std::uint16_t) { return std::make_unique<reader::RefusedPort>(); }) {}
-
 Outcome CliTest::Run(const std::vector<std::string>& arguments) {
     std::ostringstream out;
     std::ostringstream err;
-    cli::System system{openPort, noWait_, out, err, decimalSeparator, ports};
+    const ports::MachinePorts machine(ports);
+    cli::System system{
+        openPort.value_or(machine.Opener()), noWait_, out, err, decimalSeparator, machine};
     Outcome outcome;
     outcome.status = cli::Run(arguments, system);
     outcome.out = out.str();

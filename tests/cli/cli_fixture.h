@@ -2,8 +2,8 @@
 
 #include "run.h"
 
+#include "ports/machine_ports.h"
 #include "reader/port_io.h"
-#include "reader/port_report.h"
 #include "support/no_wait.h"
 #include "support/temp_dir.h"
 
@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,6 @@ struct Outcome {
 // Runs the program in-process on a folder of its own, with no delays in the read cycle.
 class CliTest : public ::testing::Test {
 protected:
-    CliTest();
-
     Outcome Run(const std::vector<std::string>& arguments);
 
     // A file of the given bytes in the test's folder; returns its name.
@@ -36,8 +35,9 @@ protected:
     std::string PathOf(const std::string& name) const;
     Bytes Contents(const std::string& path) const;
 
-    reader::PortOpener openPort; // the real port stands refused unless a test puts a card there
-    reader::PortSystem ports = reader::NoListedPorts();
+    // The machine's own ports, as ports lays them out, unless a test puts a card there.
+    std::optional<reader::PortOpener> openPort;
+    ports::PortSystem ports = ports::NoListedPorts();
     std::string decimalSeparator = ".";
 
 private:

@@ -1,8 +1,8 @@
 // orva-card ports, and the ports that --port takes, on machines the tests lay out.
 #include "cli_fixture.h"
 
+#include "ports/stand_in_ports.h"
 #include "reader/demo_card.h"
-#include "reader/refused_port.h"
 #include "reader/simulated_card.h"
 
 #include <nlohmann/json.hpp>
@@ -13,31 +13,48 @@
 namespace cli_test {
 namespace {
 
-using reader::AccessFacts;
-using reader::DeviceAccess;
-using reader::ListedPort;
+using ports::Cause;
+using ports::ListedPort;
+using ports::PortState;
 
-// The kernel lists an add-in card at 0xD010 as parport0 and the board's 0x378 as parport1.
+const ports::WayAnswer Ready{PortState::Ready, {}};
+const ports::WayAnswer HeldByLp{PortState::Busy, {Cause::HeldByPrinterDriver, "lp"}};
+
+// The kernel lists an add-in card at 0xD010 as parport0 and the board's 0x378 as parport1; each
+// port has one way, which answers as the test sets and opens the demo card.
 class PortsMachine : public CliTest {
 protected:
     PortsMachine() {
         listed = {{"parport0", 0xD010, 0xD018, "/dev/parport0", "none"},
                   {"parport1", 0x378, std::nullopt, "/dev/parport1", "lp"}};
         ports = {[this] { return listed; },
-                 [this](const reader::OfferedPort& port) {
-                     probed.push_back(port.base);
-                     const auto found = facts.find(port.base);
-                     return found == facts.end() ? AccessFacts{} : found->second;
+                 [this](const ports::OfferedPort& port, const std::vector<ListedPort>&) {
+                     return std::vector<ports::PortWay>{wayTo(port.base)};
                  }};
-        openPort = [this](std::uint16_t base) -> std::unique_ptr<reader::PortIo> {
-            opened.push_back(base);
-            return reader::SimulatedAdapter(card_)(base);
+    }
+
+    ports::PortWay wayTo(std::uint16_t base) {
+        ports::PortWay way;
+        way.access = base == 0x278 ? ports::PortAccessWay::Direct : ports::PortAccessWay::Ppdev;
+        way.assess = [this, base] {
+            assessed.push_back(base);
+            const auto found = answers.find(base);
+            return found != answers.end()
+                       ? found->second
+                       : ports::WayAnswer{PortState::Refused,
+                                          {Cause::NoPortAtAddress, std::nullopt}};
         };
+        way.open = [this, base](std::chrono::milliseconds) {
+            opened.push_back(base);
+            return ports::Opening{ports::OpenOutcome::Opened,
+                                  reader::SimulatedAdapter(card_)(base)};
+        };
+        return way;
     }
 
     std::vector<ListedPort> listed;
-    std::map<std::uint16_t, AccessFacts> facts;
-    std::vector<std::uint16_t> probed;
+    std::map<std::uint16_t, ports::WayAnswer> answers;
+    std::vector<std::uint16_t> assessed;
     std::vector<std::uint16_t> opened;
 
 private:
@@ -49,31 +66,30 @@ TEST_F(CliTest, PortsOnAMachineWithoutPortsRefusesBothWithAdvice) {
     const Outcome outcome = Run({"ports"});
     EXPECT_EQ(outcome.status, 4);
     EXPECT_EQ(outcome.err, "");
-    const std::string advice =
-        "  no parallel port at this address: `orva-card ports` lists the ports this machine has";
+    const std::string advice = "  no parallel port at this address: pick one the system lists.";
     EXPECT_EQ(Lines(outcome.out),
               (std::vector<std::string>{"$378  -  refused", advice, "$278  -  refused", advice}));
 }
 
 TEST_F(PortsMachine, PortsTellsEachPortsStateAndAdvisesOnlyWhereNotReady) {
-    facts[0xD010] = {DeviceAccess::Opens, false};
-    facts[0x378] = {DeviceAccess::Opens, false};
+    answers[0xD010] = Ready;
+    answers[0x378] = HeldByLp;
     const Outcome outcome = Run({"ports"});
     EXPECT_EQ(outcome.status, 0);
     const auto lines = Lines(outcome.out);
     ASSERT_EQ(lines.size(), 5u) << outcome.out;
     EXPECT_EQ(lines[0], "$378   /dev/parport1  busy: held by lp");
-    EXPECT_EQ(lines[1].rfind("  the printer driver lp holds the port: sudo rmmod lp", 0), 0u)
-        << lines[1];
+    EXPECT_EQ(lines[1], "  the printer driver lp holds the port: sudo rmmod lp (or blacklist lp to "
+                        "keep it unloaded).");
     EXPECT_EQ(lines[2], "$278   -              refused");
     EXPECT_NE(lines[3].find("no parallel port at this address"), std::string::npos) << lines[3];
     EXPECT_EQ(lines[4], "$D010  /dev/parport0  ready (ppdev)");
 }
 
 TEST_F(PortsMachine, PortsJsonHasEveryFieldOfEachPort) {
-    facts[0xD010] = {DeviceAccess::Opens, false};
-    facts[0x378] = {DeviceAccess::Opens, false};
-    facts[0x278] = {DeviceAccess::None, true};
+    answers[0xD010] = Ready;
+    answers[0x378] = HeldByLp;
+    answers[0x278] = Ready;
     const Outcome outcome = Run({"ports", "--json"});
     EXPECT_EQ(outcome.status, 0);
     const auto json = nlohmann::json::parse(outcome.out);
@@ -94,11 +110,11 @@ TEST_F(PortsMachine, PortsJsonHasEveryFieldOfEachPort) {
 }
 
 TEST_F(PortsMachine, PortsOpensNoPortAndExitsFourWhenNoneIsReady) {
-    facts[0xD010] = {DeviceAccess::Denied, false};
+    answers[0xD010] = {PortState::Refused, {Cause::NotInGroupLp, std::nullopt}};
     const Outcome outcome = Run({"ports", "--json"});
     EXPECT_EQ(outcome.status, 4);
     EXPECT_TRUE(opened.empty());
-    EXPECT_EQ(probed, (std::vector<std::uint16_t>{0x378, 0x278, 0xD010}));
+    EXPECT_EQ(assessed, (std::vector<std::uint16_t>{0x378, 0x278, 0xD010}));
     const auto json = nlohmann::json::parse(outcome.out);
     EXPECT_NE(json["ports"][2]["advice"].get<std::string>().find("usermod -aG lp"),
               std::string::npos);
@@ -107,6 +123,7 @@ TEST_F(PortsMachine, PortsOpensNoPortAndExitsFourWhenNoneIsReady) {
 class PortForms : public PortsMachine, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(PortForms, ReadTheAddInCard) {
+    answers[0xD010] = Ready;
     const Outcome outcome = Run({"read", "--json", "--port", GetParam()});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(opened, (std::vector<std::uint16_t>{0xD010}));
@@ -136,8 +153,10 @@ TEST_F(PortsMachine, AnUnlistedPortIsBadUsageThatListsTheMachinesPorts) {
 }
 
 TEST_F(PortsMachine, ABusyReadGivesThatPortsAdviceAsItsSecondLine) {
-    facts[0x378] = {DeviceAccess::Opens, false};
-    openPort = [](std::uint16_t) { return std::make_unique<reader::BusyPort>(); };
+    openPort = [](std::uint16_t) {
+        return std::make_unique<ports::BusyPort>(
+            ports::PortAdvice{Cause::HeldByPrinterDriver, "lp"});
+    };
     const Outcome outcome = Run({"read", "--port", "lpt1"});
     EXPECT_EQ(outcome.status, 4);
     const auto lines = Lines(outcome.err);
@@ -148,15 +167,16 @@ TEST_F(PortsMachine, ABusyReadGivesThatPortsAdviceAsItsSecondLine) {
         << lines[1];
 }
 
+// Through the machine's own ways, as the program reads.
 TEST_F(PortsMachine, ARefusedReadGivesThatPortsAdviceAsItsSecondLine) {
-    facts[0xD010] = {DeviceAccess::Missing, false};
-    openPort = [](std::uint16_t) { return std::make_unique<reader::RefusedPort>(); };
+    answers[0xD010] = {PortState::Refused, {Cause::NoDeviceNodes, std::nullopt}};
     const Outcome outcome = Run({"read", "--port", "$D010"});
     EXPECT_EQ(outcome.status, 4);
     EXPECT_EQ(Lines(outcome.err),
               (std::vector<std::string>{"orva-card: Privileged instruction.",
                                         "orva-card: load the parallel-port driver: sudo "
-                                        "modprobe ppdev"}));
+                                        "modprobe ppdev."}));
+    EXPECT_TRUE(opened.empty());
 }
 
 } // namespace

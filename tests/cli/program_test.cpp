@@ -1,8 +1,8 @@
 // The real program, run as a user runs it from a shell.
 #include "run.h"
 
+#include "ports/machine_ports.h"
 #include "reader/demo_card.h"
-#include "reader/system_port.h"
 #include "support/no_wait.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
@@ -115,7 +115,8 @@ std::string RunAsNobody(const std::vector<std::string>& arguments) {
         std::ostringstream out;
         std::ostringstream err;
         test_support::NoWait noWait;
-        cli::System system{reader::OpenSystemPort, noWait, out, err, ".", reader::SystemPorts()};
+        const ports::MachinePorts machine(ports::ThisSystem());
+        cli::System system{machine.Opener(), noWait, out, err, ".", machine};
         const int status = cli::Run(arguments, system);
         return std::to_string(status) + " " + err.str();
     });
@@ -246,7 +247,8 @@ TEST(Unprivileged, TheRealPortIsRefusedWithItsAdvice) {
     EXPECT_EQ(result.rfind("4 orva-card: Privileged instruction.\norva-card: ", 0), 0u) << result;
     const bool advised = result.find("no parallel port at this address") != std::string::npos ||
                          result.find("usermod -aG lp") != std::string::npos ||
-                         result.find("modprobe ppdev") != std::string::npos;
+                         result.find("modprobe ppdev") != std::string::npos ||
+                         result.find("modprobe parport_pc ppdev") != std::string::npos;
     EXPECT_TRUE(advised) << result;
 }
 

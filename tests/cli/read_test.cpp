@@ -215,8 +215,7 @@ TEST_F(CliTest, ARefusedPortSaysWhyAndSavesNothing) {
     const auto lines = Lines(outcome.err);
     ASSERT_EQ(lines.size(), 2u) << outcome.err;
     EXPECT_EQ(lines[0], "orva-card: Privileged instruction.");
-    EXPECT_EQ(lines[1], "orva-card: no parallel port at this address: `orva-card ports` lists the "
-                        "ports this machine has");
+    EXPECT_EQ(lines[1], "orva-card: no parallel port at this address: pick one the system lists.");
     EXPECT_FALSE(std::filesystem::exists(output));
 }
 

@@ -7,11 +7,11 @@
 
 namespace {
 
-using reader::ClaimOutcome;
+using ports::OpenOutcome;
 using std::chrono::milliseconds;
 
 // Time passes only when the claim pauses or a try waits.
-class FakeClock : public reader::ClaimClock {
+class FakeClock : public ports::ClaimClock {
 public:
     std::chrono::steady_clock::time_point Now() override { return now_; }
     void Pause(milliseconds length) override {
@@ -31,10 +31,10 @@ private:
 struct ClaimCase {
     const char* name;
     // The answers of the tries in turn; the last one repeats.
-    std::vector<ClaimOutcome> answers;
+    std::vector<OpenOutcome> answers;
     // Each try waits out all the time it may, as a claim the kernel keeps queued does.
     bool triesWaitTheirTime;
-    ClaimOutcome expected;
+    OpenOutcome expected;
     // 0: as many as fit in the limit.
     std::size_t expectedTries;
     milliseconds expectedElapsed;
@@ -47,15 +47,15 @@ TEST_P(ClaimWithinLimit, EndsWithTheRightOutcomeAndNeverWaitsBeyondTheLimit) {
     FakeClock clock;
     std::vector<milliseconds> waits;
     const auto attempt = [&](milliseconds mayWait) {
-        EXPECT_LE(clock.Elapsed() + mayWait, reader::BusyPortLimit);
-        EXPECT_LE(mayWait, reader::LongestClaimWait);
+        EXPECT_LE(clock.Elapsed() + mayWait, ports::BusyPortLimit);
+        EXPECT_LE(mayWait, ports::LongestClaimWait);
         waits.push_back(mayWait);
         if (c.triesWaitTheirTime) {
             clock.Advance(mayWait);
         }
         return c.answers[std::min(waits.size(), c.answers.size()) - 1];
     };
-    EXPECT_EQ(reader::ClaimWithinLimit(attempt, clock), c.expected);
+    EXPECT_EQ(ports::ClaimWithinLimit(attempt, clock), c.expected);
     if (c.expectedTries != 0) {
         EXPECT_EQ(waits.size(), c.expectedTries);
     } else {
@@ -64,33 +64,33 @@ TEST_P(ClaimWithinLimit, EndsWithTheRightOutcomeAndNeverWaitsBeyondTheLimit) {
     EXPECT_EQ(clock.Elapsed(), c.expectedElapsed);
 }
 
-const ClaimOutcome Busy = ClaimOutcome::Busy;
+const OpenOutcome Busy = OpenOutcome::Busy;
 
 INSTANTIATE_TEST_SUITE_P(
     Holders, ClaimWithinLimit,
     ::testing::Values(
         ClaimCase{
-            "FreePort", {ClaimOutcome::Claimed}, false, ClaimOutcome::Claimed, 1, milliseconds(0)},
+            "FreePort", {OpenOutcome::Opened}, false, OpenOutcome::Opened, 1, milliseconds(0)},
         ClaimCase{"NoParportDevice",
-                  {ClaimOutcome::Unavailable},
+                  {OpenOutcome::Unavailable},
                   false,
-                  ClaimOutcome::Unavailable,
+                  OpenOutcome::Unavailable,
                   1,
                   milliseconds(0)},
         ClaimCase{"BriefHolder",
-                  {Busy, Busy, Busy, ClaimOutcome::Claimed},
+                  {Busy, Busy, Busy, OpenOutcome::Opened},
                   false,
-                  ClaimOutcome::Claimed,
+                  OpenOutcome::Opened,
                   4,
-                  3 * reader::ClaimRetryPause},
+                  3 * ports::ClaimRetryPause},
         ClaimCase{"DeviceGoneWhileBusy",
-                  {Busy, ClaimOutcome::Unavailable},
+                  {Busy, OpenOutcome::Unavailable},
                   false,
-                  ClaimOutcome::Unavailable,
+                  OpenOutcome::Unavailable,
                   2,
-                  reader::ClaimRetryPause},
-        ClaimCase{"HolderKeepsThePort", {Busy}, false, Busy, 0, reader::BusyPortLimit},
-        ClaimCase{"ClaimsRunOutOfTime", {Busy}, true, Busy, 0, reader::BusyPortLimit}),
+                  ports::ClaimRetryPause},
+        ClaimCase{"HolderKeepsThePort", {Busy}, false, Busy, 0, ports::BusyPortLimit},
+        ClaimCase{"ClaimsRunOutOfTime", {Busy}, true, Busy, 0, ports::BusyPortLimit}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -8,8 +8,8 @@ set(portable_core_tests
     ${CMAKE_CURRENT_LIST_DIR}/credit_text_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/error_message_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/offered_ports_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/port_choice_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/port_report_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/port_advice_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/port_assessment_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/read_cycle_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/simulated_card_test.cpp
 )

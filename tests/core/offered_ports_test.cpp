@@ -1,5 +1,5 @@
 // The one list of ports the programs offer, and the names users give them.
-#include "reader/offered_ports.h"
+#include "ports/offered_ports.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 
 namespace {
 
-using reader::ListedPort;
-using reader::OfferedPort;
+using ports::ListedPort;
+using ports::OfferedPort;
 
 ListedPort Listed(const std::string& name, std::uint16_t base,
                   std::optional<std::string> device = std::nullopt) {
@@ -30,7 +30,7 @@ std::vector<std::string> Names(const std::vector<OfferedPort>& offered) {
 }
 
 TEST(OfferedPorts, AMachineThatListsNoPortOffersTheClassicTwo) {
-    const auto offered = reader::OfferedPorts({});
+    const auto offered = ports::OfferedPorts({});
     ASSERT_EQ(Names(offered), (std::vector<std::string>{"$378", "$278"}));
     EXPECT_EQ(offered[0].base, 0x378);
     EXPECT_EQ(offered[1].base, 0x278);
@@ -38,7 +38,7 @@ TEST(OfferedPorts, AMachineThatListsNoPortOffersTheClassicTwo) {
 }
 
 TEST(OfferedPorts, ClassicTwoFirstThenTheOthersByBaseAddressEachOnce) {
-    const auto offered = reader::OfferedPorts({
+    const auto offered = ports::OfferedPorts({
         Listed("parport0", 0xE000),
         Listed("parport1", 0x278, "/dev/parport1"),
         Listed("parport2", 0x3010),
@@ -64,7 +64,7 @@ struct BoxTextCase {
 class BoxText : public ::testing::TestWithParam<BoxTextCase> {};
 
 TEST_P(BoxText, IsTheBaseInUpperCaseHex) {
-    EXPECT_EQ(reader::PortBoxText(GetParam().base), GetParam().text);
+    EXPECT_EQ(ports::PortBoxText(GetParam().base), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, BoxText,
@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Bases, BoxText,
                          [](const auto& info) { return std::string(info.param.text + 1); });
 
 // The classic two and an add-in card at 0xD010 that the kernel calls parport0.
-const std::vector<OfferedPort> Machine = reader::OfferedPorts(
+const std::vector<OfferedPort> Machine = ports::OfferedPorts(
     {Listed("parport0", 0xD010, "/dev/parport0"), Listed("parport1", 0x378, "/dev/parport1")});
 
 struct NameCase {
@@ -85,7 +85,7 @@ struct NameCase {
 class PortNames : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(PortNames, StandForTheirPort) {
-    const OfferedPort* port = reader::OfferedPortNamed(Machine, GetParam().name);
+    const OfferedPort* port = ports::OfferedPortNamed(Machine, GetParam().name);
     ASSERT_NE(port, nullptr);
     EXPECT_EQ(port->base, GetParam().base);
 }
@@ -115,23 +115,23 @@ TEST(PortNames, OthersStandForNoPort) {
          {"",     "3bc",   "0x3BC", "378 ",     " 378",          "$0378",         "0x0378",
           "lpt",  "lpt12", "lpt3",  "888",      "632",           "x378",          "$$378",
           "d014", "$D011", "10000", "parport2", "/dev/parport2", "/DEV/PARPORT0", "0xd010x"}) {
-        EXPECT_EQ(reader::OfferedPortNamed(Machine, name), nullptr) << name;
+        EXPECT_EQ(ports::OfferedPortNamed(Machine, name), nullptr) << name;
     }
 }
 
 // Without the add-in card, its names stand for nothing.
 TEST(PortNames, AnUnlistedAddressIsNoPort) {
-    const auto classic = reader::OfferedPorts({});
-    EXPECT_EQ(reader::OfferedPortNamed(classic, "d010"), nullptr);
-    EXPECT_EQ(reader::OfferedPortNamed(classic, "parport0"), nullptr);
+    const auto classic = ports::OfferedPorts({});
+    EXPECT_EQ(ports::OfferedPortNamed(classic, "d010"), nullptr);
+    EXPECT_EQ(ports::OfferedPortNamed(classic, "parport0"), nullptr);
 }
 
 TEST(BoxTexts, NameAnOfferedPortInAnyCaseButNoOtherForm) {
-    ASSERT_NE(reader::OfferedPortWithBoxText(Machine, "$d010"), nullptr);
-    EXPECT_EQ(reader::OfferedPortWithBoxText(Machine, "$d010")->base, 0xD010);
-    EXPECT_EQ(reader::OfferedPortWithBoxText(Machine, "$278")->base, 0x278);
+    ASSERT_NE(ports::OfferedPortWithBoxText(Machine, "$d010"), nullptr);
+    EXPECT_EQ(ports::OfferedPortWithBoxText(Machine, "$d010")->base, 0xD010);
+    EXPECT_EQ(ports::OfferedPortWithBoxText(Machine, "$278")->base, 0x278);
     for (const char* text : {"d010", "0xD010", "$D010 ", "$D01", "lpt1", "$D014", ""}) {
-        EXPECT_EQ(reader::OfferedPortWithBoxText(Machine, text), nullptr) << text;
+        EXPECT_EQ(ports::OfferedPortWithBoxText(Machine, text), nullptr) << text;
     }
 }
 

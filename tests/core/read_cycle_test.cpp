@@ -1,8 +1,8 @@
 #include "reader/read_cycle.h"
 
+#include "ports/port_error.h"
+#include "ports/stand_in_ports.h"
 #include "reader/credit_text.h"
-#include "reader/privileged_instruction.h"
-#include "reader/refused_port.h"
 #include "reader/simulated_card.h"
 
 #include "support/failing_port.h"
@@ -205,7 +205,7 @@ TEST(ReadCycle, BytesOutsideTheCounterNeverChangeTheCredit) {
 }
 
 TEST(ReadCycle, RefusedPortFailsBeforeAnythingChanges) {
-    reader::RefusedPort port;
+    ports::RefusedPort port;
     RecordingAdapter timing;
     card::CardImage image;
     image.StoreReadByte(3, "00000011", 3);
@@ -213,7 +213,7 @@ TEST(ReadCycle, RefusedPortFailsBeforeAnythingChanges) {
     try {
         reader::ReadCard(port, timing, 0x378, 20000, image);
         FAIL() << "the read cycle did not fail";
-    } catch (const reader::PrivilegedInstruction& error) {
+    } catch (const ports::PrivilegedInstruction& error) {
         EXPECT_STREQ(error.what(), "Privileged instruction");
     }
     EXPECT_TRUE(timing.log().empty());

@@ -18,7 +18,7 @@ protected:
         PortBase = 0;
         DelayCount = 0;
         TickerPos = 0;
-        form_ = std::make_unique<TForm1>(openPort(), ports());
+        form_ = std::make_unique<TForm1>(openPort(), offeredPorts());
         form_->show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
     }
@@ -26,7 +26,7 @@ protected:
     void TearDown() override { form_.reset(); }
 
     virtual reader::PortOpener openPort() { return reader::SimulatedAdapter(demoCard_); }
-    virtual reader::PortSystem ports() { return reader::NoListedPorts(); }
+    virtual std::vector<ports::OfferedPort> offeredPorts() { return ports::OfferedPorts({}); }
 
     TForm1& form() { return *form_; }
 

@@ -2,36 +2,17 @@
 #include "form_fixture.h"
 #include "modal_driver.h"
 
-#include "reader/parport_discovery.h"
-#include "reader/refused_port.h"
-
-#include "support/temp_dir.h"
+#include "ports/stand_in_ports.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <filesystem>
 
 namespace {
 
-using test_support::WriteFile;
-
 class AddInCardForm : public FormTest {
 protected:
-    void SetUp() override {
-        AddPort("parport0", "53264\t0\n");
-        AddPort("parport1", "888\t1912\n");
-        FormTest::SetUp();
-    }
-
-    void AddPort(const std::string& name, const std::string& baseAddr) {
-        const std::string folder = dir_.file("proc/" + name);
-        std::filesystem::create_directories(folder + "/devices");
-        WriteFile(folder + "/base-addr", baseAddr);
-        WriteFile(folder + "/devices/active", "none\n");
-    }
-
     reader::PortOpener openPort() override {
         return [this](std::uint16_t base) {
             opened.push_back(base);
@@ -39,13 +20,9 @@ protected:
         };
     }
 
-    reader::PortSystem ports() override {
-        const std::string proc = dir_.file("proc");
-        const std::string dev = dir_.file("dev");
-        return {[proc, dev] { return reader::ListParports(proc, dev); },
-                [](const reader::OfferedPort&) {
-                    return reader::AccessFacts{reader::DeviceAccess::Missing, false};
-                }};
+    std::vector<ports::OfferedPort> offeredPorts() override {
+        return ports::OfferedPorts({{"parport0", 0xD010, std::nullopt, std::nullopt, "none"},
+                                    {"parport1", 0x378, 0x778, std::nullopt, "none"}});
     }
 
     void type(const QString& text) {
@@ -55,7 +32,6 @@ protected:
         QTest::keyClicks(edit, text);
     }
 
-    test_support::TempDir dir_;
     std::vector<std::uint16_t> opened;
 };
 
@@ -148,21 +124,66 @@ TEST_F(FormTest, AnAddressTheMachineDoesNotListIsNeverReadNorShown) {
     EXPECT_EQ(form().ComboBox1->currentText(), "$378");
 }
 
-class RefusedCardForm : public AddInCardForm {
+struct AdviceCase {
+    const char* name;
+    bool busy;
+    ports::PortAdvice advice;
+    const char* text;
+    const char* informativeText;
+};
+
+class RefusedCardForm : public AddInCardForm, public ::testing::WithParamInterface<AdviceCase> {
 protected:
     reader::PortOpener openPort() override {
-        return [](std::uint16_t) { return std::make_unique<reader::RefusedPort>(); };
+        const AdviceCase c = GetParam();
+        return [c](std::uint16_t) -> std::unique_ptr<reader::PortIo> {
+            if (c.busy) {
+                return std::make_unique<ports::BusyPort>(c.advice);
+            }
+            return std::make_unique<ports::RefusedPort>(c.advice);
+        };
     }
 };
 
-TEST_F(RefusedCardForm, TheErrorBoxKeepsItsTextAndGivesThePortsAdviceBelow) {
+// The window's own sentences: a capital, a full stop, the command on a line of its own.
+TEST_P(RefusedCardForm, TheErrorBoxKeepsItsTextAndGivesThePortsAdviceBelow) {
     type(QStringLiteral("$D010"));
     BoxSeen seen;
     ModalDriver driver;
     driver.then(Answer("OK", &seen)).run([&] { form().BitBtn1->click(); });
     EXPECT_TRUE(driver.allAnswered());
-    EXPECT_EQ(seen.text, "Privileged instruction.");
-    EXPECT_EQ(seen.informativeText, "load the parallel-port driver: sudo modprobe ppdev");
+    EXPECT_EQ(seen.text, GetParam().text);
+    EXPECT_EQ(seen.informativeText, GetParam().informativeText);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, RefusedCardForm,
+    ::testing::Values(
+        AdviceCase{"NoDeviceNodes",
+                   false,
+                   {ports::Cause::NoDeviceNodes, std::nullopt},
+                   "Privileged instruction.",
+                   "Load the parallel-port driver:\nsudo modprobe ppdev\n\nThe README's section "
+                   "\"Access to the port on Linux\" tells more."},
+        AdviceCase{"NoPortDriver",
+                   false,
+                   {ports::Cause::NoPortDriver, std::nullopt},
+                   "Privileged instruction.",
+                   "The kernel lists no parallel port. Load its driver:\nsudo modprobe parport_pc "
+                   "ppdev\n\nThe README's section \"Access to the port on Linux\" tells more."},
+        AdviceCase{"HeldByAnotherProgram",
+                   true,
+                   {ports::Cause::HeldByAnotherProgram, "ppdev0"},
+                   "Parallel port busy.",
+                   "Another program holds the port (the kernel records it as ppdev0). End it, "
+                   "then read again.\n\nThe README's section \"Access to the port on Linux\" "
+                   "tells more."},
+        AdviceCase{"NoInpOut",
+                   false,
+                   {ports::Cause::NoInpOut, std::nullopt},
+                   "Privileged instruction.",
+                   "Install the InpOut32 driver and its library.\n\nThe README's section \"On "
+                   "Windows\" tells more."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

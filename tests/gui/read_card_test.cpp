@@ -1,7 +1,7 @@
 #include "form_fixture.h"
 #include "modal_driver.h"
 
-#include "reader/refused_port.h"
+#include "ports/stand_in_ports.h"
 
 #include "support/failing_port.h"
 
@@ -52,7 +52,10 @@ TEST_F(FormTest, ReadCardUsesTheSelectedPort) {
 class RefusedPortForm : public FormTest {
 protected:
     reader::PortOpener openPort() override {
-        return [](std::uint16_t) { return std::make_unique<reader::RefusedPort>(); };
+        return [](std::uint16_t) {
+            return std::make_unique<ports::RefusedPort>(
+                ports::PortAdvice{ports::Cause::NoPortAtAddress, std::nullopt});
+        };
     }
 };
 
@@ -65,8 +68,9 @@ TEST_F(RefusedPortForm, ReportsAPrivilegedInstructionAndChangesNothing) {
     EXPECT_TRUE(driver.allAnswered());
     EXPECT_EQ(seen.title, "Orva Reader");
     EXPECT_EQ(seen.text, "Privileged instruction.");
-    EXPECT_EQ(seen.informativeText, "no parallel port at this address: `orva-card ports` lists "
-                                    "the ports this machine has");
+    EXPECT_EQ(seen.informativeText,
+              "The system lists no parallel port at this address. Pick one it lists.\n\nThe "
+              "README's section \"Which port?\" tells more.");
     EXPECT_EQ(seen.icon, static_cast<int>(QMessageBox::Critical));
     EXPECT_EQ(form().Label1->text(), "Na kartici ostalo je :");
     EXPECT_EQ(Card.CardBytes[1], 7);
@@ -80,7 +84,7 @@ protected:
     reader::PortOpener openPort() override {
         return [this](std::uint16_t base) -> std::unique_ptr<reader::PortIo> {
             if (++opened_ == 1) {
-                return std::make_unique<reader::BusyPort>();
+                return std::make_unique<ports::BusyPort>(ports::PortAdvice{});
             }
             return reader::SimulatedAdapter(demoCard_)(base);
         };

@@ -1,11 +1,13 @@
 // Port access on Linux: the kernel's parport devices, a busy port, a refused user.
-#include "reader/privileged_instruction.h"
-#include "reader/system_port.h"
+#include "ports/machine_ports.h"
+#include "ports/port_error.h"
 
 // The port layer's inside.
-#include "linux_port.h"
-#include "port_busy.h"
-#include "reader/parport_discovery.h"
+#include "direct_io_port.h"
+#include "linux_port_ways.h"
+#include "parport_records.h"
+#include "port_opening.h"
+#include "ppdev_port.h"
 
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
@@ -33,39 +35,8 @@ protected:
     TempDir dir;
 };
 
-TEST_F(FakeParportTree, FindsTheDeviceWhoseBaseAddressMatches) {
-    AddPort("parport0", "888\t1912\n");
-    AddPort("parport1", "632\t-1\n");
-    const auto first = reader::FindParportDevice(0x378, proc(), dev());
-    const auto second = reader::FindParportDevice(0x278, proc(), dev());
-    ASSERT_TRUE(first && second);
-    EXPECT_EQ(first->device, dev() + "/parport0");
-    EXPECT_EQ(first->activeFile, proc() + "/parport0/devices/active");
-    EXPECT_EQ(second->device, dev() + "/parport1");
-    EXPECT_EQ(second->activeFile, proc() + "/parport1/devices/active");
-}
-
-TEST_F(FakeParportTree, NoMatchingPortGivesNoDevice) {
-    AddPort("parport0", "956\t1980\n");
-    AddPort("parport1", "8880\t-1\n");
-    EXPECT_EQ(reader::FindParportDevice(0x378, proc(), dev()), std::nullopt);
-    EXPECT_EQ(reader::FindParportDevice(0x378, dir.file("missing"), dev()), std::nullopt);
-}
-
-TEST_F(FakeParportTree, MalformedEntriesAreSkipped) {
-    AddPort("parport0", "0x378\t-1\n");
-    AddPort("parport1", "");
-    AddPort("parport2", "-888\n");
-    AddPort("parportX", "888\t-1\n");
-    std::filesystem::create_directories(proc() + "/parport3");
-    AddPort("parport12", "888 -1\n");
-    const auto found = reader::FindParportDevice(0x378, proc(), dev());
-    ASSERT_TRUE(found);
-    EXPECT_EQ(found->device, dev() + "/parport12");
-}
-
 // Time passes only by the claim's own pauses.
-class InstantClock : public reader::ClaimClock {
+class InstantClock : public ports::ClaimClock {
 public:
     std::chrono::steady_clock::time_point Now() override { return now_; }
     void Pause(std::chrono::milliseconds length) override { now_ += length; }
@@ -75,10 +46,11 @@ private:
 };
 
 TEST_F(FakeParportTree, DeviceThatCannotBeOpenedIsNoAccess) {
-    InstantClock clock;
     WriteFile(dir.file("idle"), "none\n");
-    EXPECT_EQ(reader::OpenPpdevPort({dev() + "/parport0", dir.file("idle")}, 0x378, clock),
-              nullptr);
+    const auto opening = ports::ClaimPpdevPort(dev() + "/parport0", dir.file("idle"), 0x378,
+                                               ports::LongestClaimWait);
+    EXPECT_EQ(opening.outcome, ports::OpenOutcome::Unavailable);
+    EXPECT_EQ(opening.port, nullptr);
 }
 
 struct FailedClaimCase {
@@ -100,16 +72,15 @@ TEST_P(FailedClaims, AreAPortErrorNotTheNextWay) {
         if (GetParam().withoutSignalQueue && ::setrlimit(RLIMIT_SIGPENDING, &none) != 0) {
             return std::string("cannot lower the signal queue limit");
         }
-        InstantClock clock;
-        const auto start = clock.Now();
-        const auto port =
-            reader::OpenPpdevPort({dir.file("not-a-port"), dir.file("idle")}, 0x378, clock);
-        if (port == nullptr) {
-            return std::string("no access");
+        const auto opening = ports::ClaimPpdevPort(dir.file("not-a-port"), dir.file("idle"), 0x378,
+                                                   ports::LongestClaimWait);
+        if (opening.outcome != ports::OpenOutcome::Failed || opening.port == nullptr) {
+            return std::string("not a failed claim");
         }
+        const auto& port = opening.port;
         const std::string write = test_support::ErrorTextOf([&] { port->WritePort(0x378, 0); });
         const std::string read = test_support::ErrorTextOf([&] { port->ReadPort(0x379); });
-        return write == read && clock.Now() == start ? read : write + " | " + read + " | retried";
+        return write == read ? read : write + " | " + read;
     });
     EXPECT_EQ(result, GetParam().text);
 }
@@ -125,23 +96,30 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Falling through to direct I/O would go around the driver that holds the port.
 TEST_F(FakeParportTree, DeviceHeldByAnotherDriverIsABusyPortNotTheNextWay) {
+    AddPort("parport0", "888\t-1\n");
+    std::filesystem::create_directories(proc() + "/parport0/devices");
+    WriteFile(proc() + "/parport0/devices/active", "ppdev0\n");
+    std::filesystem::create_directories(dev());
+    WriteFile(dev() + "/parport0", "");
+    const auto listed = ports::ListParports(proc(), dev());
+    ASSERT_EQ(listed.size(), 1u);
+    const ports::OfferedPort port{0x378, "$378", listed[0]};
+    const ports::KernelPortAccess kernel = ports::ThisKernel(proc(), dev());
+
     InstantClock clock;
-    WriteFile(dir.file("parport0"), "");
-    WriteFile(dir.file("held"), "ppdev0\n");
     const auto start = clock.Now();
-    const auto port = reader::OpenPpdevPort({dir.file("parport0"), dir.file("held")}, 0x378, clock);
-    ASSERT_NE(port, nullptr);
-    EXPECT_EQ(clock.Now() - start, reader::BusyPortLimit);
-    EXPECT_THROW(port->WritePort(0x378, 0), reader::PortBusy);
-    EXPECT_EQ(test_support::ErrorTextOf([&] { port->ReadPort(0x379); }), "Parallel port busy");
+    const auto opened = ports::OpenByWays(port, ports::LinuxPortWays(port, true, kernel), clock);
+    EXPECT_EQ(clock.Now() - start, ports::BusyPortLimit);
+    EXPECT_THROW(opened->WritePort(0x378, 0), ports::PortBusy);
+    EXPECT_EQ(test_support::ErrorTextOf([&] { opened->ReadPort(0x379); }), "Parallel port busy");
 }
 
 TEST(SystemPort, WithoutRightsToThePortEveryWayIsRefused) {
     const std::string result = test_support::RunUnprivileged([] {
-        if (reader::OpenDirectPort(0x378) != nullptr) {
+        if (ports::OpenDirectPort(0x378) != nullptr) {
             return std::string("direct I/O granted");
         }
-        const auto port = reader::OpenSystemPort(0x378);
+        const auto port = ports::MachinePorts(ports::ThisSystem()).Open(0x378);
         return test_support::ErrorTextOf([&] { port->WritePort(0x378, 0); });
     });
     EXPECT_EQ(result, "Privileged instruction");

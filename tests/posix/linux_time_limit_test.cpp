@@ -57,7 +57,7 @@ void Spin(std::chrono::milliseconds length) {
 
 TEST_F(SilentPipe, EndsTheWaitWithEintr) {
     char byte = 0;
-    const auto limited = reader::CallWithinTimeLimit(
+    const auto limited = ports::CallWithinTimeLimit(
         10ms, [&] { return static_cast<int>(::read(readEnd(), &byte, 1)); });
     EXPECT_TRUE(limited.ran);
     EXPECT_EQ(limited.result, -1);
@@ -67,7 +67,7 @@ TEST_F(SilentPipe, EndsTheWaitWithEintr) {
 // The first expiry comes while the call is still getting ready to wait: the wait must end anyway.
 TEST_F(SilentPipe, AnExpiryBeforeTheWaitBeginsDoesNotLeaveTheCallWaiting) {
     char byte = 0;
-    const auto limited = reader::CallWithinTimeLimit(1ms, [&] {
+    const auto limited = ports::CallWithinTimeLimit(1ms, [&] {
         Spin(50ms);
         return static_cast<int>(::read(readEnd(), &byte, 1));
     });
@@ -90,7 +90,7 @@ TEST(TimeLimit, ACallThatReturnsInTimeKeepsItsResultAndTheSignalsAreAsBefore) {
     sigset_t maskBefore;
     ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &blocked, &maskBefore), 0);
 
-    const auto limited = reader::CallWithinTimeLimit(1000ms, [] {
+    const auto limited = ports::CallWithinTimeLimit(1000ms, [] {
         errno = ENXIO;
         return -1;
     });

@@ -1,6 +1,6 @@
 // The kernel's records of its parallel ports, on folders laid out like /proc and /dev.
-#include "linux_port_discovery.h"
-#include "reader/parport_discovery.h"
+#include "parport_records.h"
+#include "ppdev_port.h"
 
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
@@ -31,7 +31,7 @@ protected:
         std::filesystem::create_directories(dev());
         WriteFile(dev() + "/" + name, "");
     }
-    std::vector<reader::ListedPort> list() const { return reader::ListParports(proc(), dev()); }
+    std::vector<ports::ListedPort> list() const { return ports::ListParports(proc(), dev()); }
     std::string proc() const { return dir.file("proc"); }
     std::string dev() const { return dir.file("dev"); }
 
@@ -49,11 +49,11 @@ TEST_F(ParportRecords, ListsEveryPortByNumberWithBaseEcpNodeAndHolder) {
     const auto ports = list();
     ASSERT_EQ(ports.size(), 3u);
     EXPECT_EQ(ports[0],
-              (reader::ListedPort{"parport0", 0xD010, 0xD018, dev() + "/parport0", "none"}));
+              (ports::ListedPort{"parport0", 0xD010, 0xD018, dev() + "/parport0", "none"}));
     EXPECT_EQ(ports[1],
-              (reader::ListedPort{"parport2", 0x278, std::nullopt, dev() + "/parport2", "lp"}));
+              (ports::ListedPort{"parport2", 0x278, std::nullopt, dev() + "/parport2", "lp"}));
     EXPECT_EQ(ports[2],
-              (reader::ListedPort{"parport10", 0x378, 0x778, dev() + "/parport10", "none"}));
+              (ports::ListedPort{"parport10", 0x378, 0x778, dev() + "/parport10", "none"}));
 }
 
 TEST_F(ParportRecords, AMissingNodeOrDevicesFolderIsLeftOpen) {
@@ -82,61 +82,32 @@ TEST_F(ParportRecords, UnreadableAndMalformedRecordsAreSkipped) {
     ASSERT_EQ(ports.size(), 1u);
     EXPECT_EQ(ports[0].name, "parport12");
     EXPECT_EQ(ports[0].base, 0x378);
-    EXPECT_EQ(reader::ListParports(dir.file("missing"), dev()).size(), 0u);
+    EXPECT_EQ(ports::ListParports(dir.file("missing"), dev()).size(), 0u);
 }
 
-// The port a read would use is the same one the list shows.
-TEST_F(ParportRecords, TheDeviceForABaseIsTheListedOne) {
+// The files a read looks at afresh are the listed port's own.
+TEST_F(ParportRecords, TheHolderAndTheDeviceOfAListedPortAreItsOwn) {
     AddPort("parport0", "53264\t0\n");
     AddPort("parport1", "888\t0\n");
-    const auto found = reader::FindParportDevice(0xD010, proc(), dev());
-    ASSERT_TRUE(found);
-    EXPECT_EQ(found->device, dev() + "/parport0");
-    EXPECT_EQ(found->activeFile, proc() + "/parport0/devices/active");
+    const auto listed = list();
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(ports::DeviceOf(listed[0], dev()), dev() + "/parport0");
+    EXPECT_EQ(ports::ActiveFileOf(listed[1], proc()), proc() + "/parport1/devices/active");
 }
 
-class AccessProbe : public ParportRecords {
-protected:
-    reader::OfferedPort port(const std::optional<std::string>& device) const {
-        return {0xD010, "$D010",
-                reader::ListedPort{"parport0", 0xD010, std::nullopt, device, "none"}};
-    }
-    std::function<bool(std::uint16_t)> directIo(bool granted) {
-        return [this, granted](std::uint16_t base) {
-            asked.push_back(base);
-            return granted;
-        };
-    }
-    std::vector<std::uint16_t> asked;
-};
-
-TEST_F(AccessProbe, ADeviceThatOpensNeedsNoDirectIo) {
+TEST_F(ParportRecords, TheDeviceOpensOrIsMissing) {
     AddNode("parport0");
-    const auto facts = reader::ProbeParportAccess(port(dev() + "/parport0"), directIo(true));
-    EXPECT_EQ(facts.device, reader::DeviceAccess::Opens);
-    EXPECT_FALSE(facts.directIo);
-    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(ports::ProbeDevice(dev() + "/parport0"), ports::DeviceAccess::Opens);
+    EXPECT_EQ(ports::ProbeDevice(dev() + "/parport1"), ports::DeviceAccess::Missing);
 }
 
-TEST_F(AccessProbe, WithoutADeviceDirectIoIsAskedForThatBase) {
-    const auto missing = reader::ProbeParportAccess(port(dev() + "/parport0"), directIo(true));
-    EXPECT_EQ(missing.device, reader::DeviceAccess::Missing);
-    EXPECT_TRUE(missing.directIo);
-    const auto unlisted =
-        reader::ProbeParportAccess({0x378, "$378", std::nullopt}, directIo(false));
-    EXPECT_EQ(unlisted.device, reader::DeviceAccess::Missing);
-    EXPECT_FALSE(unlisted.directIo);
-    EXPECT_EQ(asked, (std::vector<std::uint16_t>{0xD010, 0x378}));
-}
-
-TEST_F(AccessProbe, ADeviceOnlyItsGroupMayOpenIsDenied) {
+TEST_F(ParportRecords, ADeviceOnlyItsGroupMayOpenIsDenied) {
     AddNode("parport0");
     const std::string node = dev() + "/parport0";
     ASSERT_EQ(::chmod(node.c_str(), 0660), 0);
     const std::string result = test_support::RunUnprivileged([&] {
-        const auto facts =
-            reader::ProbeParportAccess(port(node), [](std::uint16_t) { return false; });
-        return std::string(facts.device == reader::DeviceAccess::Denied ? "denied" : "not denied");
+        return std::string(ports::ProbeDevice(node) == ports::DeviceAccess::Denied ? "denied"
+                                                                                   : "not denied");
     });
     EXPECT_EQ(result, "denied");
 }

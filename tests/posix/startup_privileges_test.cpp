@@ -1,6 +1,6 @@
 // The start-up step that keeps the port access and gives up every capability.
-#include "linux_port.h"
-#include "reader/startup_privileges.h"
+#include "direct_io_port.h"
+#include "ports/startup_privileges.h"
 
 #include "support/unprivileged.h"
 
@@ -59,7 +59,7 @@ TEST(StartupPrivileges, LeaveNoCapabilityInAnySet) {
         if (!HoldRawIoEverywhere() || CapabilitySets({"CapAmb"}) != "CapAmb=0000000000020000") {
             return "raw I/O not held before: " + CapabilitySets(EverySet);
         }
-        reader::KeepPortAccessAndDropPrivileges({0x378, 0x278});
+        ports::KeepPortAccessAndDropPrivileges({0x378, 0x278});
         return CapabilitySets(EverySet);
     });
     EXPECT_EQ(result, std::string(NoCapability) + " CapBnd=0000000000000000");
@@ -81,21 +81,21 @@ std::string KernelPortAccess() {
 
 TEST(StartupPrivileges, KeepTheAccessForTheGivenPortsOnlyAndForGood) {
     const std::string result = test_support::RunWithDeadline(10, [] {
-        reader::KeepPortAccessAndDropPrivileges({0x378, 0x278});
+        ports::KeepPortAccessAndDropPrivileges({0x378, 0x278});
         std::string seen;
         for (const std::uint16_t base : {0x378, 0x278, 0x3BC}) {
-            seen += std::to_string(base) + (reader::HasPortAccessFromStart(base) ? "+ " : "- ");
+            seen += std::to_string(base) + (ports::HasPortAccessFromStart(base) ? "+ " : "- ");
         }
         // An access not really held would end this process with a fault. A port closed must not
         // give the access back for the next one.
         for (int open = 0; open < 2; ++open) {
-            const auto port = reader::OpenDirectPort(0x378);
+            const auto port = ports::OpenDirectPort(0x378);
             if (port == nullptr) {
                 return seen + "no direct port";
             }
             port->ReadPort(0x379);
         }
-        return seen + (reader::OpenDirectPort(0x3BC) == nullptr ? "read" : "0x3BC opened");
+        return seen + (ports::OpenDirectPort(0x3BC) == nullptr ? "read" : "0x3BC opened");
     });
     // Where the kernel has no port access to give, nothing may claim to hold it (the emulated PC
     // of the hardware tests has it).
@@ -107,9 +107,9 @@ TEST(StartupPrivileges, KeepTheAccessForTheGivenPortsOnlyAndForGood) {
 // The common case: a user without any capability starts the program.
 TEST(StartupPrivileges, WithoutCapabilitiesTakeNothingAndFailNothing) {
     const std::string result = test_support::RunUnprivileged([] {
-        reader::KeepPortAccessAndDropPrivileges({0x378, 0x278});
+        ports::KeepPortAccessAndDropPrivileges({0x378, 0x278});
         return CapabilitySets(OwnSets) +
-               (reader::HasPortAccessFromStart(0x378) || reader::OpenDirectPort(0x378) != nullptr
+               (ports::HasPortAccessFromStart(0x378) || ports::OpenDirectPort(0x378) != nullptr
                     ? " direct access"
                     : " none");
     });

@@ -1,6 +1,6 @@
 // The parallel ports among the Ports class's devices, through a double of the setup API.
-#include "reader/offered_ports.h"
-#include "reader/port_report.h"
+#include "ports/machine_ports.h"
+#include "ports/offered_ports.h"
 #include "windows_port_list.h"
 
 #include <gtest/gtest.h>
@@ -9,14 +9,14 @@
 
 namespace {
 
-using reader::IoRange;
+using ports::IoRange;
 
 struct Device {
     std::optional<std::wstring> portName;
     std::vector<IoRange> ranges;
 };
 
-class RecordsDouble : public reader::PortsClassRecords {
+class RecordsDouble : public ports::PortsClassRecords {
 public:
     explicit RecordsDouble(std::vector<Device> devices) : devices_(std::move(devices)) {}
 
@@ -35,23 +35,23 @@ TEST(WindowsPortList, ParallelPortsWithTheirBaseAndEcpRangeInTheSystemsOrder) {
         {L"LPT3", {{0xD010, 0xD017}, {0xD000, 0xD003}}},
         {L"lpt1", {{0x378, 0x37F}}},
     });
-    const auto listed = reader::ListWindowsPorts(records);
+    const auto listed = ports::ListWindowsPorts(records);
     ASSERT_EQ(listed.size(), 2u);
-    EXPECT_EQ(listed[0], (reader::ListedPort{"LPT3", 0xD010, 0xD000, std::nullopt, std::nullopt}));
+    EXPECT_EQ(listed[0], (ports::ListedPort{"LPT3", 0xD010, 0xD000, std::nullopt, std::nullopt}));
     EXPECT_EQ(listed[1],
-              (reader::ListedPort{"LPT1", 0x378, std::nullopt, std::nullopt, std::nullopt}));
-    const auto offered = reader::OfferedPorts(listed);
+              (ports::ListedPort{"LPT1", 0x378, std::nullopt, std::nullopt, std::nullopt}));
+    const auto offered = ports::OfferedPorts(listed);
     ASSERT_EQ(offered.size(), 3u);
     EXPECT_EQ(offered[2].name, "$D010");
-    EXPECT_EQ(reader::OfferedPortNamed(offered, "lpt3"), &offered[2]);
+    EXPECT_EQ(ports::OfferedPortNamed(offered, "lpt3"), &offered[2]);
 }
 
 // Windows keeps no holder of a port and has no device for it here: null, not "none".
 TEST(WindowsPortList, AListedPortWithoutInpOutIsRefusedWithItsAdvice) {
     RecordsDouble records({{L"LPT3", {{0xD010, 0xD017}}}});
-    const auto offered = reader::OfferedPorts(reader::ListWindowsPorts(records));
-    const auto report = reader::AssessPort(offered[2], reader::AccessFacts{});
-    EXPECT_EQ(report.state, reader::PortState::Refused);
+    const auto offered = ports::OfferedPorts(ports::ListWindowsPorts(records));
+    const auto report = ports::AssessPort(offered[2], ports::AccessFacts{});
+    EXPECT_EQ(report.state, ports::PortState::Refused);
     EXPECT_NE(report.advice.find("InpOut32"), std::string::npos) << report.advice;
     EXPECT_EQ(offered[2].listed->holder, std::nullopt);
 }
@@ -68,17 +68,17 @@ TEST(WindowsPortList, DevicesThatAreNoAddressableParallelPortAreLeftOut) {
         {L"LPT\u00B2", {{0x3BC, 0x3BF}}},
         {L"COM3", {{0xE000, 0xE007}}},
     });
-    EXPECT_TRUE(reader::ListWindowsPorts(records).empty());
+    EXPECT_TRUE(ports::ListWindowsPorts(records).empty());
 }
 
 // Wine lists no port: the machine offers the classic two.
 TEST(WindowsPortList, TheSystemsOwnListUnderThisSystem) {
-    const auto listed = reader::ListSetupApiPorts();
+    const auto listed = ports::ListSetupApiPorts();
     for (const auto& port : listed) {
         EXPECT_EQ(port.name.rfind("LPT", 0), 0u) << port.name;
         EXPECT_NE(port.base, 0);
     }
-    const auto offered = reader::OfferedPortsOfThisMachine();
+    const auto offered = ports::MachinePorts(ports::ThisSystem()).offered();
     ASSERT_GE(offered.size(), 2u);
     EXPECT_EQ(offered[0].name, "$378");
     EXPECT_EQ(offered[1].name, "$278");

@@ -1,13 +1,14 @@
 #include "inpout_double.h"
 
+#include "ports/machine_ports.h"
+#include "ports/port_error.h"
 #include "reader/demo_card.h"
-#include "reader/privileged_instruction.h"
 #include "reader/read_cycle.h"
 #include "reader/simulated_card.h"
-#include "reader/system_port.h"
 
 // The port layer's inside.
-#include "windows_port.h"
+#include "inpout_port.h"
+#include "port_instructions.h"
 
 #include "support/error_text.h"
 #include "support/no_wait.h"
@@ -39,8 +40,9 @@ void ExpectEveryByte(const card::CardImage& image, std::uint8_t value) {
 
 // No InpOut32 is installed here, so the port is the processor's own instructions, which Windows
 // refuses to a program: the out instruction raises a privileged-instruction exception.
-TEST(DirectPort, RefusedInstructionsArePrivilegedInstructionEveryTime) {
-    const auto port = reader::OpenDirectPort();
+TEST(PortInstructions, RefusedInstructionsArePrivilegedInstructionEveryTime) {
+    EXPECT_FALSE(ports::PortInstructionsGranted(ports::Lpt1Base));
+    const auto port = ports::OpenPortInstructions();
     ASSERT_NE(port, nullptr);
     for (int attempt = 0; attempt < 3; ++attempt) {
         EXPECT_EQ(ErrorTextOf([&] { port->WritePort(0x378, 3); }), "Privileged instruction");
@@ -48,21 +50,32 @@ TEST(DirectPort, RefusedInstructionsArePrivilegedInstructionEveryTime) {
     }
 }
 
-TEST(DirectPort, ARefusedReadLeavesTheImageAsItWas) {
+TEST(SystemPort, ARefusedReadLeavesTheImageAsItWas) {
     test_support::NoWait noWait;
     card::CardImage image = ImageWithEveryByte(0xA5);
-    for (const std::uint16_t base : {reader::Lpt1Base, reader::Lpt2Base}) {
-        const auto port = reader::OpenSystemPort(base);
+    const ports::MachinePorts machine(ports::ThisSystem());
+    for (const std::uint16_t base : {ports::Lpt1Base, ports::Lpt2Base}) {
+        const auto port = machine.Open(base);
         EXPECT_THROW(reader::ReadCard(*port, noWait, base, 20000, image),
-                     reader::PrivilegedInstruction);
+                     ports::PrivilegedInstruction);
     }
     ExpectEveryByte(image, 0xA5);
 }
 
+// Wine lists no parallel port: without InpOut32, most likely there is none at the address.
+TEST(SystemPort, WithoutInpOutEveryOfferedPortIsRefused) {
+    for (const auto& assessment : ports::MachinePorts(ports::ThisSystem()).AssessAll()) {
+        EXPECT_EQ(assessment.state, ports::PortState::Refused);
+        EXPECT_EQ(assessment.advice.cause, ports::Cause::NoPortAtAddress);
+    }
+}
+
 TEST(InpOut, AMissingLibraryOrOneWithoutItsExportsIsNoAccess) {
-    EXPECT_EQ(reader::OpenInpOutPort(reader::InpOutLibrary), nullptr);
-    EXPECT_EQ(reader::OpenInpOutPort(L"no-such-port-driver.dll"), nullptr);
-    EXPECT_EQ(reader::OpenInpOutPort(L"kernel32.dll"), nullptr);
+    EXPECT_EQ(ports::ProbeInpOut(ports::InpOutLibrary), ports::InpOutState::NotInstalled);
+    EXPECT_EQ(ports::ProbeInpOut(L"kernel32.dll"), ports::InpOutState::NotInstalled);
+    EXPECT_EQ(ports::OpenInpOutPort(ports::InpOutLibrary), nullptr);
+    EXPECT_EQ(ports::OpenInpOutPort(L"no-such-port-driver.dll"), nullptr);
+    EXPECT_EQ(ports::OpenInpOutPort(L"kernel32.dll"), nullptr);
 }
 
 // What the test double's port operations reach: a simulated card, and a log of every call.
@@ -89,7 +102,7 @@ std::vector<int> DoublePort::written;
 
 class RecordingPort : public reader::PortIo {
 public:
-    explicit RecordingPort(reader::SimulatedCard& card) : port_(card, reader::Lpt1Base) {}
+    explicit RecordingPort(reader::SimulatedCard& card) : port_(card, ports::Lpt1Base) {}
     void WritePort(std::uint16_t address, std::uint16_t value) override {
         calls.emplace_back('w', address);
         port_.WritePort(address, value);
@@ -115,7 +128,7 @@ protected:
         directory_ = ::AddDllDirectory(folder.c_str());
         ASSERT_NE(directory_, nullptr);
         library_ =
-            ::LoadLibraryExW(reader::InpOutLibrary, nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+            ::LoadLibraryExW(ports::InpOutLibrary, nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
         ASSERT_NE(library_, nullptr);
         connect_ = reinterpret_cast<ConnectInpOutDoubleFunction>(
             reinterpret_cast<void*>(::GetProcAddress(library_, "ConnectInpOutDouble")));
@@ -140,7 +153,7 @@ protected:
     }
 
     reader::SimulatedCard card_{reader::DemoCardMemory()};
-    reader::SimulatedPort port_{card_, reader::Lpt1Base};
+    reader::SimulatedPort port_{card_, ports::Lpt1Base};
     test_support::NoWait noWait_;
 
 private:
@@ -151,9 +164,10 @@ private:
 
 TEST_F(InstalledInpOut, ReadsTheCardThroughTheDriversLibrary) {
     StartDriver(TRUE);
+    EXPECT_EQ(ports::ProbeInpOut(ports::InpOutLibrary), ports::InpOutState::Running);
     card::CardImage image;
-    const auto port = reader::OpenSystemPort(reader::Lpt1Base);
-    const std::int32_t credit = reader::ReadCard(*port, noWait_, reader::Lpt1Base, 20000, image);
+    const auto port = ports::MachinePorts(ports::ThisSystem()).Open(ports::Lpt1Base);
+    const std::int32_t credit = reader::ReadCard(*port, noWait_, ports::Lpt1Base, 20000, image);
 
     for (int n = 1; n <= card::CardSize; ++n) {
         EXPECT_EQ(image.CardBytes[n], reader::DemoCardImage[static_cast<std::size_t>(n - 1)])
@@ -164,7 +178,7 @@ TEST_F(InstalledInpOut, ReadsTheCardThroughTheDriversLibrary) {
     reader::SimulatedCard sameCard(reader::DemoCardMemory());
     RecordingPort direct(sameCard);
     card::CardImage expected;
-    EXPECT_EQ(credit, reader::ReadCard(direct, noWait_, reader::Lpt1Base, 20000, expected));
+    EXPECT_EQ(credit, reader::ReadCard(direct, noWait_, ports::Lpt1Base, 20000, expected));
     EXPECT_EQ(DoublePort::calls, direct.calls);
 }
 
@@ -176,7 +190,7 @@ short TwoKnownRegisters(short address) {
 
 TEST_F(InstalledInpOut, AnInputIsTwoRegistersLowByteFirst) {
     StartDriver(TRUE, TwoKnownRegisters);
-    const auto port = reader::OpenInpOutPort(reader::InpOutLibrary);
+    const auto port = ports::OpenInpOutPort(ports::InpOutLibrary);
     ASSERT_NE(port, nullptr);
     EXPECT_EQ(port->ReadPort(0x379), 0x3412);
     port->WritePort(0x378, 0x103); // only the low byte reaches the port
@@ -185,17 +199,25 @@ TEST_F(InstalledInpOut, AnInputIsTwoRegistersLowByteFirst) {
     EXPECT_EQ(DoublePort::written, (std::vector<int>{3}));
 }
 
-TEST_F(InstalledInpOut, WithoutItsDriverRunningTheDirectInstructionsAreTried) {
+// The library is there but Windows refused its driver: the read says so, whatever the port
+// instructions, tried next, would have done.
+TEST_F(InstalledInpOut, WithoutItsDriverRunningTheReadIsRefusedForThatCause) {
     StartDriver(FALSE);
-    EXPECT_EQ(reader::OpenInpOutPort(reader::InpOutLibrary), nullptr);
-    const auto port = reader::OpenSystemPort(reader::Lpt1Base);
-    EXPECT_EQ(ErrorTextOf([&] { port->WritePort(0x378, 0); }), "Privileged instruction");
+    EXPECT_EQ(ports::ProbeInpOut(ports::InpOutLibrary), ports::InpOutState::DriverNotRunning);
+    EXPECT_EQ(ports::OpenInpOutPort(ports::InpOutLibrary), nullptr);
+    const auto port = ports::MachinePorts(ports::ThisSystem()).Open(ports::Lpt1Base);
+    try {
+        port->WritePort(0x378, 0);
+        ADD_FAILURE() << "the port was written";
+    } catch (const ports::PrivilegedInstruction& refused) {
+        EXPECT_EQ(refused.advice().cause, ports::Cause::InpOutDriverNotRunning);
+    }
     EXPECT_TRUE(DoublePort::calls.empty());
 }
 
 TEST_F(InstalledInpOut, AnAddressThatIsNoParallelPortNeverReachesTheDriver) {
     StartDriver(TRUE);
-    const auto port = reader::OpenSystemPort(0);
+    const auto port = ports::MachinePorts(ports::ThisSystem()).Open(0);
     EXPECT_EQ(ErrorTextOf([&] { port->WritePort(0, 0); }), "Privileged instruction");
     EXPECT_TRUE(DoublePort::calls.empty());
 }

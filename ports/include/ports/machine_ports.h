@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ports/offered_ports.h"
+#include "ports/port_assessment.h"
+#include "reader/port_io.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace ports {
+
+// Where a system's ports come from, and the ways to each in the order a read tries them.
+struct PortSystem {
+    std::function<std::vector<ListedPort>()> list;
+    std::function<std::vector<PortWay>(const OfferedPort& port,
+                                       const std::vector<ListedPort>& listed)>
+        ways;
+};
+
+// This system's own (one file per system).
+PortSystem ThisSystem();
+
+// A machine that lists no port and has no way to one: the classic two are offered, refused as
+// having no port at their address.
+PortSystem NoListedPorts();
+
+// The ports of a machine: listed once, when made; whether a port is held and whether its device
+// opens are learnt afresh at every assessment and read.
+class MachinePorts {
+public:
+    explicit MachinePorts(PortSystem system);
+
+    const std::vector<OfferedPort>& offered() const { return offered_; }
+    std::vector<std::uint16_t> offeredBases() const;
+
+    std::vector<PortAssessment> AssessAll() const;
+
+    // The port at base through the first ready way, waiting a little while another program holds
+    // it; a stand-in whose every operation fails with the assessment's error and advice when it
+    // is busy or refused. An address the machine does not offer is refused before anything
+    // touches it.
+    std::unique_ptr<reader::PortIo> Open(std::uint16_t base) const;
+
+    // Open, for the read cycle's callers.
+    reader::PortOpener Opener() const;
+
+private:
+    std::vector<PortWay> waysTo(const OfferedPort& port) const;
+
+    PortSystem system_;
+    std::vector<ListedPort> listed_;
+    std::vector<OfferedPort> offered_;
+};
+
+} // namespace ports

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ports {
+
+// The two classic ports, offered on every machine: direct I/O or InpOut32 may reach them even
+// where the system lists no port.
+constexpr std::uint16_t Lpt1Base = 0x378;
+constexpr std::uint16_t Lpt2Base = 0x278;
+// The port both programs read until the user picks another.
+constexpr std::uint16_t DefaultPortBase = Lpt1Base;
+
+// A parallel port as the system lists it.
+struct ListedPort {
+    std::string name; // the system's own: "parport0", "LPT3"
+    std::uint16_t base = 0;
+    std::optional<std::uint16_t> ecpBase;
+    std::optional<std::string> device; // the port's device node, where the system has one
+    std::optional<std::string> holder; // who holds it, "none" when free; where the system says
+};
+
+// A port the program offers: the only addresses it ever opens or addresses.
+struct OfferedPort {
+    std::uint16_t base = 0;
+    std::string name; // as the window's port box shows it: "$378", "$D010"
+    std::optional<ListedPort> listed;
+};
+
+bool operator==(const ListedPort& a, const ListedPort& b);
+bool operator==(const OfferedPort& a, const OfferedPort& b);
+
+// 0x378 and 0x278 first, in that order, then every other listed port by base address.
+std::vector<OfferedPort> OfferedPorts(const std::vector<ListedPort>& listed);
+
+// "$" and the base in upper-case hex: "$378", "$D010".
+std::string PortBoxText(std::uint16_t base);
+
+const OfferedPort* FindOfferedPort(const std::vector<OfferedPort>& offered, std::uint16_t base);
+
+// The offered port a box text names, in any case: "$d010" as well as "$D010".
+const OfferedPort* OfferedPortWithBoxText(const std::vector<OfferedPort>& offered,
+                                          const std::string& text);
+
+// The offered port a user's name for it stands for, in any case: its base in hex as 378, $378
+// or 0x378; lpt1 or lpt2 for the classic two; the system's name or device of a listed port
+// (parport0, /dev/parport0).
+const OfferedPort* OfferedPortNamed(const std::vector<OfferedPort>& offered,
+                                    const std::string& name);
+
+} // namespace ports

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace ports {
+
+// Why a port is refused or busy: each cause has one piece of advice.
+enum class Cause {
+    None,
+    NoPortDriver,       // the kernel lists no parallel port at all
+    NoPortAtAddress,    // the system lists no port at this address
+    NotInGroupLp,       // the port's device is refused to the user
+    NoDeviceNodes,      // the port is listed, its device is not there
+    NoRawIoCapability,  // direct I/O was not granted to the program at start
+    DirectIoImpossible, // this kernel gives no program direct I/O (lockdown, no ioperm)
+    HeldByPrinterDriver,
+    HeldByAnotherProgram,
+    NoInpOut,               // InpOut32 is not installed
+    InpOutDriverNotRunning, // InpOut32's library is there, its driver does not run
+    NoPortInstructions,     // the system refuses the processor's port instructions
+};
+
+struct PortAdvice {
+    Cause cause = Cause::None;
+    std::optional<std::string> holder; // who holds the port, as the system records it
+};
+
+bool operator==(const PortAdvice& a, const PortAdvice& b);
+
+// One line for orva-card, under the error line: "join group lp: sudo usermod ..., then log out
+// and in again."; empty for Cause::None.
+std::string AdviceLine(const PortAdvice& advice);
+
+// The window's error box: sentences of their own, each command on a line of its own, and the
+// README's section that tells more; empty for Cause::None.
+std::string AdviceText(const PortAdvice& advice);
+
+} // namespace ports

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "ports/port_advice.h"
+
+#include <stdexcept>
+
+namespace ports {
+
+// A port the program could not use, and why, when that is known.
+class PortAccessError : public std::runtime_error {
+public:
+    PortAccessError(const char* text, PortAdvice advice)
+        : std::runtime_error(text), advice_(std::move(advice)) {}
+    const PortAdvice& advice() const { return advice_; }
+
+private:
+    PortAdvice advice_;
+};
+
+// Raised by the first port operation when the system does not let the program address the port.
+class PrivilegedInstruction : public PortAccessError {
+public:
+    explicit PrivilegedInstruction(PortAdvice advice = {})
+        : PortAccessError("Privileged instruction", std::move(advice)) {}
+};
+
+// Raised by the first port operation when another program holds the port.
+class PortBusy : public PortAccessError {
+public:
+    explicit PortBusy(PortAdvice advice = {})
+        : PortAccessError("Parallel port busy", std::move(advice)) {}
+};
+
+} // namespace ports

@@ -1,0 +1,107 @@
+#include "linux_port_ways.h"
+
+namespace ports {
+
+namespace {
+
+PortWay PpdevWay(const ListedPort& listed, std::uint16_t base, const KernelPortAccess& kernel) {
+    PortWay way;
+    way.access = PortAccessWay::Ppdev;
+    way.assess = [listed, &kernel]() -> WayAnswer {
+        // The kernel's record of a holder comes first: the device may open for us or not, and
+        // the holder forbids the later ways alike.
+        const std::optional<std::string> holder = kernel.holder(listed);
+        if (holder && *holder != "none") {
+            const Cause cause =
+                *holder == "lp" ? Cause::HeldByPrinterDriver : Cause::HeldByAnotherProgram;
+            return {PortState::Busy, {cause, holder}};
+        }
+        switch (kernel.device(listed)) {
+        case DeviceAccess::Opens:
+            return {PortState::Ready, {}};
+        case DeviceAccess::Denied:
+            return {PortState::Refused, {Cause::NotInGroupLp, std::nullopt}};
+        case DeviceAccess::Missing:
+            break;
+        }
+        return {PortState::Refused, {Cause::NoDeviceNodes, std::nullopt}};
+    };
+    way.open = [listed, base, &kernel](std::chrono::milliseconds mayWait) {
+        return kernel.claimPpdev(listed, base, mayWait);
+    };
+    return way;
+}
+
+// Why direct I/O is refused, as the user can act on it: for a port the kernel does not list,
+// most likely that there is no port.
+Cause DirectIoRefusal(DirectIo directIo, bool listed, bool kernelListsPorts) {
+    if (!listed && !kernelListsPorts) {
+        return Cause::NoPortDriver;
+    }
+    if (directIo == DirectIo::KernelForbids) {
+        return Cause::DirectIoImpossible;
+    }
+    return listed ? Cause::NoRawIoCapability : Cause::NoPortAtAddress;
+}
+
+PortWay DirectWay(const OfferedPort& port, bool kernelListsPorts, const KernelPortAccess& kernel) {
+    PortWay way;
+    way.access = PortAccessWay::Direct;
+    const std::uint16_t base = port.base;
+    const bool listed = port.listed.has_value();
+    way.assess = [base, listed, kernelListsPorts, &kernel]() -> WayAnswer {
+        const DirectIo directIo = kernel.directIo(base);
+        if (directIo == DirectIo::Granted) {
+            return {PortState::Ready, {}};
+        }
+        return {PortState::Refused,
+                {DirectIoRefusal(directIo, listed, kernelListsPorts), std::nullopt}};
+    };
+    way.open = [base, &kernel](std::chrono::milliseconds) {
+        auto opened = kernel.openDirect(base);
+        const OpenOutcome outcome = opened ? OpenOutcome::Opened : OpenOutcome::Unavailable;
+        return Opening{outcome, std::move(opened)};
+    };
+    return way;
+}
+
+} // namespace
+
+std::vector<PortWay> LinuxPortWays(const OfferedPort& port, bool kernelListsPorts,
+                                   const KernelPortAccess& kernel) {
+    std::vector<PortWay> ways;
+    if (port.listed) {
+        ways.push_back(PpdevWay(*port.listed, port.base, kernel));
+    }
+    ways.push_back(DirectWay(port, kernelListsPorts, kernel));
+    return ways;
+}
+
+KernelPortAccess ThisKernel(const std::string& procRoot, const std::string& deviceRoot) {
+    KernelPortAccess kernel;
+    kernel.device = [deviceRoot](const ListedPort& port) {
+        return ProbeDevice(DeviceOf(port, deviceRoot));
+    };
+    kernel.holder = [procRoot](const ListedPort& port) {
+        return ParportHolder(ActiveFileOf(port, procRoot));
+    };
+    kernel.directIo = [](std::uint16_t base) { return DirectIoTo(base); };
+    kernel.claimPpdev = [procRoot, deviceRoot](const ListedPort& port, std::uint16_t base,
+                                               std::chrono::milliseconds mayWait) {
+        return ClaimPpdevPort(DeviceOf(port, deviceRoot), ActiveFileOf(port, procRoot), base,
+                              mayWait);
+    };
+    kernel.openDirect = OpenDirectPort;
+    return kernel;
+}
+
+PortSystem ThisSystem() {
+    // The ways keep a reference to the kernel's access: one for the program's life.
+    static const KernelPortAccess kernel = ThisKernel();
+    return {[] { return ListParports(); },
+            [](const OfferedPort& port, const std::vector<ListedPort>& listed) {
+                return LinuxPortWays(port, !listed.empty(), kernel);
+            }};
+}
+
+} // namespace ports

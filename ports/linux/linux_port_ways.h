@@ -1,0 +1,35 @@
+#pragma once
+
+#include "direct_io_port.h"
+#include "parport_records.h"
+#include "ports/machine_ports.h"
+#include "ppdev_port.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace ports {
+
+// What the ways to a port learn from the kernel, and how they open it: the kernel itself in the
+// programs, a test's double beside it.
+struct KernelPortAccess {
+    std::function<DeviceAccess(const ListedPort&)> device;
+    std::function<std::optional<std::string>(const ListedPort&)> holder;
+    std::function<DirectIo(std::uint16_t base)> directIo;
+    std::function<Opening(const ListedPort&, std::uint16_t base, std::chrono::milliseconds mayWait)>
+        claimPpdev;
+    std::function<std::unique_ptr<reader::PortIo>(std::uint16_t base)> openDirect;
+};
+
+// Linux's ways to a port, in order: the kernel's device (ppdev) for a port it lists, then direct
+// I/O. kernelListsPorts: whether the kernel lists any parallel port at all.
+std::vector<PortWay> LinuxPortWays(const OfferedPort& port, bool kernelListsPorts,
+                                   const KernelPortAccess& kernel);
+
+// The kernel's own, with its records under procRoot and its devices under deviceRoot.
+KernelPortAccess ThisKernel(const std::string& procRoot = ParportRecords,
+                            const std::string& deviceRoot = DeviceFolder);
+
+} // namespace ports

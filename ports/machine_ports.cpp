@@ -1,0 +1,59 @@
+#include "ports/machine_ports.h"
+
+#include "claim_limit.h"
+#include "port_opening.h"
+#include "ports/stand_in_ports.h"
+
+namespace ports {
+
+// Its one way to a port is always refused, so that a read says why.
+PortSystem NoListedPorts() {
+    return {[] { return std::vector<ListedPort>(); },
+            [](const OfferedPort&, const std::vector<ListedPort>&) {
+                PortWay none;
+                none.assess = [] {
+                    return WayAnswer{PortState::Refused, {Cause::NoPortAtAddress, std::nullopt}};
+                };
+                none.open = [](std::chrono::milliseconds) { return Opening{}; };
+                return std::vector<PortWay>{none};
+            }};
+}
+
+MachinePorts::MachinePorts(PortSystem system)
+    : system_(std::move(system)), listed_(system_.list()), offered_(OfferedPorts(listed_)) {}
+
+std::vector<std::uint16_t> MachinePorts::offeredBases() const {
+    std::vector<std::uint16_t> bases;
+    for (const OfferedPort& port : offered_) {
+        bases.push_back(port.base);
+    }
+    return bases;
+}
+
+std::vector<PortWay> MachinePorts::waysTo(const OfferedPort& port) const {
+    return system_.ways(port, listed_);
+}
+
+std::vector<PortAssessment> MachinePorts::AssessAll() const {
+    std::vector<PortAssessment> assessments;
+    for (const OfferedPort& port : offered_) {
+        assessments.push_back(AssessPort(port, waysTo(port)));
+    }
+    return assessments;
+}
+
+std::unique_ptr<reader::PortIo> MachinePorts::Open(std::uint16_t base) const {
+    // Address 0, before the window's activation, is the DMA controller's, say.
+    const OfferedPort* port = FindOfferedPort(offered_, base);
+    if (port == nullptr) {
+        return std::make_unique<RefusedPort>(PortAdvice{Cause::NoPortAtAddress, std::nullopt});
+    }
+    SteadyClaimClock clock;
+    return OpenByWays(*port, waysTo(*port), clock);
+}
+
+reader::PortOpener MachinePorts::Opener() const {
+    return [this](std::uint16_t base) { return Open(base); };
+}
+
+} // namespace ports

@@ -1,0 +1,112 @@
+#include "ports/offered_ports.h"
+
+#include "card/ascii_text.h"
+#include "card/card_image.h"
+
+#include <algorithm>
+#include <tuple>
+
+namespace ports {
+
+namespace {
+
+// 1 to 4 hex digits after an optional "$" or "0x"; the name is lowered already.
+std::optional<std::uint16_t> HexBase(const std::string& name) {
+    std::string digits = name;
+    if (digits.compare(0, 1, "$") == 0) {
+        digits.erase(0, 1);
+    } else if (digits.compare(0, 2, "0x") == 0) {
+        digits.erase(0, 2);
+    }
+    // No leading zeros: "$0378" is no name a user has seen for the port.
+    if (digits.size() > 4 || (digits.size() > 1 && digits[0] == '0') ||
+        !card::AllHexDigits(digits)) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint16_t>(std::stoul(digits, nullptr, 16));
+}
+
+OfferedPort Offer(std::uint16_t base, const std::vector<ListedPort>& listed) {
+    OfferedPort port{base, PortBoxText(base), std::nullopt};
+    const auto found = std::find_if(listed.begin(), listed.end(),
+                                    [base](const ListedPort& p) { return p.base == base; });
+    if (found != listed.end()) {
+        port.listed = *found;
+    }
+    return port;
+}
+
+} // namespace
+
+bool operator==(const ListedPort& a, const ListedPort& b) {
+    return std::tie(a.name, a.base, a.ecpBase, a.device, a.holder) ==
+           std::tie(b.name, b.base, b.ecpBase, b.device, b.holder);
+}
+
+bool operator==(const OfferedPort& a, const OfferedPort& b) {
+    return std::tie(a.base, a.name, a.listed) == std::tie(b.base, b.name, b.listed);
+}
+
+std::vector<OfferedPort> OfferedPorts(const std::vector<ListedPort>& listed) {
+    std::vector<OfferedPort> offered = {Offer(Lpt1Base, listed), Offer(Lpt2Base, listed)};
+    std::vector<std::uint16_t> others;
+    for (const ListedPort& port : listed) {
+        if (port.base != 0 && FindOfferedPort(offered, port.base) == nullptr &&
+            std::find(others.begin(), others.end(), port.base) == others.end()) {
+            others.push_back(port.base);
+        }
+    }
+    std::sort(others.begin(), others.end());
+    for (const std::uint16_t base : others) {
+        offered.push_back(Offer(base, listed));
+    }
+    return offered;
+}
+
+std::string PortBoxText(std::uint16_t base) {
+    std::string hex;
+    do {
+        hex.insert(hex.begin(), card::HexDigits[base % 16]);
+        base = static_cast<std::uint16_t>(base / 16);
+    } while (base != 0);
+    return "$" + hex;
+}
+
+const OfferedPort* FindOfferedPort(const std::vector<OfferedPort>& offered, std::uint16_t base) {
+    const auto found = std::find_if(offered.begin(), offered.end(),
+                                    [base](const OfferedPort& port) { return port.base == base; });
+    return found == offered.end() ? nullptr : &*found;
+}
+
+const OfferedPort* OfferedPortWithBoxText(const std::vector<OfferedPort>& offered,
+                                          const std::string& text) {
+    const std::string lowered = card::AsciiLower(text);
+    const auto found = std::find_if(offered.begin(), offered.end(), [&](const OfferedPort& port) {
+        return card::AsciiLower(port.name) == lowered;
+    });
+    return found == offered.end() ? nullptr : &*found;
+}
+
+const OfferedPort* OfferedPortNamed(const std::vector<OfferedPort>& offered,
+                                    const std::string& name) {
+    const std::string lowered = card::AsciiLower(name);
+    if (lowered == "lpt1") {
+        return FindOfferedPort(offered, Lpt1Base);
+    }
+    if (lowered == "lpt2") {
+        return FindOfferedPort(offered, Lpt2Base);
+    }
+    if (const auto base = HexBase(lowered)) {
+        return FindOfferedPort(offered, *base);
+    }
+    for (const OfferedPort& port : offered) {
+        // Device paths are the system's and keep their case.
+        if (port.listed &&
+            (card::AsciiLower(port.listed->name) == lowered || port.listed->device == name)) {
+            return &port;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace ports

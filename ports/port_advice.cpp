@@ -1,0 +1,116 @@
+#include "ports/port_advice.h"
+
+#include <tuple>
+
+namespace ports {
+
+namespace {
+
+const char LinuxAccess[] = "Access to the port on Linux";
+const char WhichPort[] = "Which port?";
+const char OnWindows[] = "On Windows";
+
+// One cause in the words of both programs: orva-card's line is "lead: command, tail", the
+// window's box the sentence, the command on a line of its own, and where the README tells more.
+struct Words {
+    std::string lead;
+    std::string command; // may be empty
+    std::string tail;    // after the command in the line
+    std::string sentence;
+    const char* section;
+};
+
+Words WordsFor(const PortAdvice& advice) {
+    const std::string holder = advice.holder.value_or("");
+    switch (advice.cause) {
+    case Cause::None:
+        break;
+    case Cause::NoPortDriver:
+        return {"the kernel lists no parallel port; load its driver",
+                "sudo modprobe parport_pc ppdev", "",
+                "The kernel lists no parallel port. Load its driver:", LinuxAccess};
+    case Cause::NoPortAtAddress:
+        return {"no parallel port at this address: pick one the system lists", "", "",
+                "The system lists no parallel port at this address. Pick one it lists.", WhichPort};
+    case Cause::NotInGroupLp:
+        return {"join group lp", "sudo usermod -aG lp $USER", ", then log out and in again",
+                "Join group lp, then log out and in again:", LinuxAccess};
+    case Cause::NoDeviceNodes:
+        return {"load the parallel-port driver", "sudo modprobe ppdev", "",
+                "Load the parallel-port driver:", LinuxAccess};
+    case Cause::NoRawIoCapability:
+        return {"the program was not started with direct I/O: give it the file capability "
+                "cap_sys_rawio",
+                "", "",
+                "The program was not started with direct I/O. Give it the file capability "
+                "cap_sys_rawio.",
+                LinuxAccess};
+    case Cause::DirectIoImpossible:
+        return {"this kernel gives no program direct I/O (lockdown, or no ioperm): use a port the "
+                "kernel lists, through ppdev",
+                "", "",
+                "This kernel gives no program direct I/O (lockdown, or no ioperm). Use a port "
+                "the kernel lists, through ppdev.",
+                LinuxAccess};
+    case Cause::HeldByPrinterDriver:
+        return {"the printer driver lp holds the port", "sudo rmmod lp",
+                " (or blacklist lp to keep it unloaded)",
+                "The printer driver lp holds the port. Unload it, or blacklist lp to keep it "
+                "unloaded:",
+                LinuxAccess};
+    case Cause::HeldByAnotherProgram:
+        if (holder.empty()) {
+            return {"another program holds the port: end it, then read again", "", "",
+                    "Another program holds the port. End it, then read again.", LinuxAccess};
+        }
+        return {"another program holds the port (the kernel records it as " + holder +
+                    "): end it, then read again",
+                "", "",
+                "Another program holds the port (the kernel records it as " + holder +
+                    "). End it, then read again.",
+                LinuxAccess};
+    case Cause::NoInpOut:
+        return {"install the InpOut32 driver and its library (the README, \"On Windows\")", "", "",
+                "Install the InpOut32 driver and its library.", OnWindows};
+    case Cause::InpOutDriverNotRunning:
+        return {"InpOut32 is installed but its driver does not run: Windows refuses it where "
+                "Memory Integrity is on, and anti-virus programs remove it",
+                "", "",
+                "InpOut32 is installed, but its driver does not run: Windows refuses it where "
+                "Memory Integrity is on, and anti-virus programs remove it.",
+                OnWindows};
+    case Cause::NoPortInstructions:
+        return {"Windows refuses the port instructions: install InpOut32 (the README, \"On "
+                "Windows\")",
+                "", "", "Windows refuses the port instructions. Install InpOut32.", OnWindows};
+    }
+    return {};
+}
+
+} // namespace
+
+bool operator==(const PortAdvice& a, const PortAdvice& b) {
+    return std::tie(a.cause, a.holder) == std::tie(b.cause, b.holder);
+}
+
+std::string AdviceLine(const PortAdvice& advice) {
+    const Words words = WordsFor(advice);
+    if (words.lead.empty()) {
+        return {};
+    }
+    return words.lead + (words.command.empty() ? "" : ": " + words.command) + words.tail + ".";
+}
+
+std::string AdviceText(const PortAdvice& advice) {
+    const Words words = WordsFor(advice);
+    if (words.sentence.empty()) {
+        return {};
+    }
+    std::string text = words.sentence + "\n";
+    if (!words.command.empty()) {
+        text += words.command + "\n";
+    }
+    return text + "\nThe README's section \"" + words.section + "\" tells more.";
+}
+
+} // namespace ports

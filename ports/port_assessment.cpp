@@ -1,0 +1,85 @@
+#include "ports/port_assessment.h"
+
+#include "port_opening.h"
+#include "ports/stand_in_ports.h"
+
+namespace ports {
+
+namespace {
+
+// The assessment, and the way a read opens when it is ready.
+PortAssessment Assess(const OfferedPort& port, const std::vector<PortWay>& ways,
+                      const PortWay** readyWay) {
+    PortAssessment assessment{port, PortState::Refused, std::nullopt, {}};
+    for (const PortWay& way : ways) {
+        const WayAnswer answer = way.assess();
+        if (answer.state == PortState::Refused) {
+            if (assessment.advice.cause == Cause::None) {
+                assessment.advice = answer.advice;
+            }
+            continue;
+        }
+        assessment.state = answer.state;
+        assessment.advice = answer.advice;
+        if (answer.state == PortState::Ready) {
+            assessment.access = way.access;
+            assessment.advice = {};
+            *readyWay = &way;
+        }
+        break;
+    }
+    return assessment;
+}
+
+} // namespace
+
+PortAssessment AssessPort(const OfferedPort& port, const std::vector<PortWay>& ways) {
+    const PortWay* readyWay = nullptr;
+    return Assess(port, ways, &readyWay);
+}
+
+std::string StateText(const PortAssessment& assessment) {
+    switch (assessment.state) {
+    case PortState::Ready:
+        return assessment.access == PortAccessWay::Ppdev ? "ready (ppdev)" : "ready (direct I/O)";
+    case PortState::Busy:
+        return "busy: held by " + assessment.advice.holder.value_or("another program");
+    case PortState::Refused:
+        break;
+    }
+    return "refused";
+}
+
+std::unique_ptr<reader::PortIo> OpenByWays(const OfferedPort& port,
+                                           const std::vector<PortWay>& ways, ClaimClock& clock) {
+    PortAssessment last;
+    std::unique_ptr<reader::PortIo> opened;
+    const OpenOutcome outcome = ClaimWithinLimit(
+        [&](std::chrono::milliseconds mayWait) {
+            const PortWay* readyWay = nullptr;
+            last = Assess(port, ways, &readyWay);
+            if (readyWay == nullptr) {
+                return last.state == PortState::Busy ? OpenOutcome::Busy : OpenOutcome::Unavailable;
+            }
+            Opening opening = readyWay->open(mayWait);
+            opened = std::move(opening.port);
+            return opening.outcome;
+        },
+        clock);
+    switch (outcome) {
+    case OpenOutcome::Opened:
+    case OpenOutcome::Failed:
+        return opened;
+    case OpenOutcome::Busy:
+        // The way found the holder itself when the records did not name one.
+        if (last.state != PortState::Busy) {
+            last.advice = {Cause::HeldByAnotherProgram, std::nullopt};
+        }
+        return std::make_unique<BusyPort>(last.advice);
+    case OpenOutcome::Unavailable:
+        break;
+    }
+    return std::make_unique<RefusedPort>(last.advice);
+}
+
+} // namespace ports

@@ -1,0 +1,33 @@
+#include "ports/stand_in_ports.h"
+
+#include "ports/port_error.h"
+
+#include <stdexcept>
+
+namespace ports {
+
+void RefusedPort::WritePort(std::uint16_t, std::uint16_t) {
+    throw PrivilegedInstruction(advice_);
+}
+
+std::uint16_t RefusedPort::ReadPort(std::uint16_t) {
+    throw PrivilegedInstruction(advice_);
+}
+
+void BusyPort::WritePort(std::uint16_t, std::uint16_t) {
+    throw PortBusy(advice_);
+}
+
+std::uint16_t BusyPort::ReadPort(std::uint16_t) {
+    throw PortBusy(advice_);
+}
+
+void FailedPort::WritePort(std::uint16_t, std::uint16_t) {
+    throw std::runtime_error(message_);
+}
+
+std::uint16_t FailedPort::ReadPort(std::uint16_t) {
+    throw std::runtime_error(message_);
+}
+
+} // namespace ports

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "ports/offered_ports.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ports {
+
+struct IoRange {
+    std::uint64_t start = 0;
+    std::uint64_t end = 0; // the range's last address
+};
+
+// The system's records of the Ports device class: serial and parallel ports alike. A test
+// stands in for the setup API with its own.
+class PortsClassRecords {
+public:
+    virtual ~PortsClassRecords() = default;
+    // Moves to the next present device of the class; false after the last.
+    virtual bool NextDevice() = 0;
+    // The device's PortName value ("LPT3", "COM1"); nothing when it has none.
+    virtual std::optional<std::wstring> PortName() = 0;
+    // The I/O ranges the system allocated to the device, in the order it keeps them.
+    virtual std::vector<IoRange> AllocatedIoRanges() = 0;
+};
+
+// The parallel ports (LPTn) among the class's devices: the first allocated I/O range is the
+// port's base, a second its ECP registers. A port without an I/O range, or one past the 16-bit
+// address space, is no port the program can address.
+std::vector<ListedPort> ListWindowsPorts(PortsClassRecords& records);
+
+// The Ports class of this system, through the setup API.
+std::vector<ListedPort> ListSetupApiPorts();
+
+} // namespace ports

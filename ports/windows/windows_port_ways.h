@@ -1,0 +1,25 @@
+#pragma once
+
+#include "inpout_port.h"
+#include "ports/machine_ports.h"
+
+#include <functional>
+#include <memory>
+
+namespace ports {
+
+// What the ways to a port learn from Windows, and how they open it: the system itself in the
+// programs, a test's double beside it.
+struct WindowsPortAccess {
+    std::function<InpOutState()> inpOut;
+    std::function<std::unique_ptr<reader::PortIo>()> openInpOut;
+    std::function<bool(std::uint16_t base)> portInstructions;
+    std::function<std::unique_ptr<reader::PortIo>()> openPortInstructions;
+};
+
+// Windows's ways to a port, in order: InpOut32's driver, then the processor's port instructions.
+std::vector<PortWay> WindowsPortWays(const OfferedPort& port, const WindowsPortAccess& system);
+
+WindowsPortAccess ThisWindows();
+
+} // namespace ports

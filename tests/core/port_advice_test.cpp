@@ -1,0 +1,139 @@
+// The advice for each cause, in orva-card's line and in the window's box.
+#include "ports/port_advice.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ports::Cause;
+
+struct AdviceCase {
+    const char* name;
+    ports::PortAdvice advice;
+    const char* line;    // a part of orva-card's line
+    const char* command; // the command the window shows on a line of its own; "" for none
+    const char* section; // the README's section the window points to
+};
+
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+class Advice : public ::testing::TestWithParam<AdviceCase> {};
+
+TEST_P(Advice, IsOneLineForTheShellEndingWithAFullStop) {
+    const std::string line = ports::AdviceLine(GetParam().advice);
+    EXPECT_NE(line.find(GetParam().line), std::string::npos) << line;
+    EXPECT_EQ(line.back(), '.') << line;
+    EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+    EXPECT_EQ(line.find('`'), std::string::npos) << line;
+    // orva-card ports shows this advice: it must never send the user to the same command.
+    EXPECT_EQ(line.find("orva-card"), std::string::npos) << line;
+    const std::string command = GetParam().command;
+    if (!command.empty()) {
+        EXPECT_NE(line.find(command), std::string::npos) << line;
+    }
+}
+
+TEST_P(Advice, IsSentencesInTheWindowWithTheCommandOnALineOfItsOwn) {
+    const std::string text = ports::AdviceText(GetParam().advice);
+    const std::vector<std::string> lines = LinesOf(text);
+    ASSERT_GE(lines.size(), 2u) << text;
+    EXPECT_TRUE(lines.front()[0] >= 'A' && lines.front()[0] <= 'Z') << text;
+    EXPECT_EQ(text.find('`'), std::string::npos) << text;
+    EXPECT_EQ(text.find("orva-card"), std::string::npos) << text;
+    const std::string command = GetParam().command;
+    for (const std::string& line : lines) {
+        if (line.empty() || line == command) {
+            continue;
+        }
+        // A sentence ends with a full stop, or with a colon before its command.
+        const char last = line.back();
+        EXPECT_TRUE(last == '.' || (last == ':' && !command.empty())) << line;
+    }
+    if (!command.empty()) {
+        EXPECT_NE(std::find(lines.begin(), lines.end(), command), lines.end()) << text;
+    }
+    EXPECT_EQ(lines.back(),
+              std::string("The README's section \"") + GetParam().section + "\" tells more.");
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, Advice,
+                         ::testing::Values(AdviceCase{"NoPortDriver",
+                                                      {Cause::NoPortDriver, std::nullopt},
+                                                      "lists no parallel port",
+                                                      "sudo modprobe parport_pc ppdev",
+                                                      "Access to the port on Linux"},
+                                           AdviceCase{"NoPortAtAddress",
+                                                      {Cause::NoPortAtAddress, std::nullopt},
+                                                      "no parallel port at this address",
+                                                      "",
+                                                      "Which port?"},
+                                           AdviceCase{"NotInGroupLp",
+                                                      {Cause::NotInGroupLp, std::nullopt},
+                                                      "then log out and in again",
+                                                      "sudo usermod -aG lp $USER",
+                                                      "Access to the port on Linux"},
+                                           AdviceCase{"NoDeviceNodes",
+                                                      {Cause::NoDeviceNodes, std::nullopt},
+                                                      "load the parallel-port driver",
+                                                      "sudo modprobe ppdev",
+                                                      "Access to the port on Linux"},
+                                           AdviceCase{"NoRawIoCapability",
+                                                      {Cause::NoRawIoCapability, std::nullopt},
+                                                      "cap_sys_rawio",
+                                                      "",
+                                                      "Access to the port on Linux"},
+                                           AdviceCase{"DirectIoImpossible",
+                                                      {Cause::DirectIoImpossible, std::nullopt},
+                                                      "through ppdev",
+                                                      "",
+                                                      "Access to the port on Linux"},
+                                           AdviceCase{"HeldByPrinterDriver",
+                                                      {Cause::HeldByPrinterDriver, "lp"},
+                                                      "blacklist lp to keep it unloaded",
+                                                      "sudo rmmod lp",
+                                                      "Access to the port on Linux"},
+                                           AdviceCase{"HeldByAnotherProgram",
+                                                      {Cause::HeldByAnotherProgram, "ppdev0"},
+                                                      "the kernel records it as ppdev0",
+                                                      "",
+                                                      "Access to the port on Linux"},
+                                           AdviceCase{"HeldByAnUnknownProgram",
+                                                      {Cause::HeldByAnotherProgram, std::nullopt},
+                                                      "another program holds the port: end it",
+                                                      "",
+                                                      "Access to the port on Linux"},
+                                           AdviceCase{"NoInpOut",
+                                                      {Cause::NoInpOut, std::nullopt},
+                                                      "install the InpOut32 driver",
+                                                      "",
+                                                      "On Windows"},
+                                           AdviceCase{"InpOutDriverNotRunning",
+                                                      {Cause::InpOutDriverNotRunning, std::nullopt},
+                                                      "its driver does not run",
+                                                      "",
+                                                      "On Windows"},
+                                           AdviceCase{"NoPortInstructions",
+                                                      {Cause::NoPortInstructions, std::nullopt},
+                                                      "install InpOut32",
+                                                      "",
+                                                      "On Windows"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Advice, NoCauseHasNone) {
+    EXPECT_EQ(ports::AdviceLine({}), "");
+    EXPECT_EQ(ports::AdviceText({}), "");
+}
+
+} // namespace

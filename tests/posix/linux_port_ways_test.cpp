@@ -1,0 +1,233 @@
+// Linux's ways to a port: what orva-card ports reports and what a read does agree, for every
+// combination of what the kernel tells.
+#include "ports/port_error.h"
+
+// The port layer's inside.
+#include "linux_port_ways.h"
+#include "port_opening.h"
+
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using ports::Cause;
+using ports::DeviceAccess;
+using ports::DirectIo;
+using ports::PortAccessWay;
+using ports::PortState;
+
+// Counts the writes that reach it: a read may touch the registers of one way only.
+class CountingPort : public reader::PortIo {
+public:
+    explicit CountingPort(int& writes) : writes_(writes) {}
+    void WritePort(std::uint16_t, std::uint16_t) override { ++writes_; }
+    std::uint16_t ReadPort(std::uint16_t) override { return 0; }
+
+private:
+    int& writes_;
+};
+
+// The kernel as a test lays it out: what it tells, and the ports that the ways open.
+struct FakeKernel {
+    DeviceAccess device = DeviceAccess::Opens;
+    std::string holder = "none";
+    DirectIo directIo = DirectIo::NotGranted;
+    int ppdevWrites = 0;
+    int directWrites = 0;
+
+    ports::KernelPortAccess access() {
+        ports::KernelPortAccess kernel;
+        kernel.device = [this](const ports::ListedPort&) { return device; };
+        kernel.holder = [this](const ports::ListedPort&) { return holder; };
+        kernel.directIo = [this](std::uint16_t) { return directIo; };
+        kernel.claimPpdev = [this](const ports::ListedPort&, std::uint16_t,
+                                   std::chrono::milliseconds) {
+            return ports::Opening{ports::OpenOutcome::Opened,
+                                  std::make_unique<CountingPort>(ppdevWrites)};
+        };
+        kernel.openDirect = [this](std::uint16_t) {
+            return std::make_unique<CountingPort>(directWrites);
+        };
+        return kernel;
+    }
+};
+
+class InstantClock : public ports::ClaimClock {
+public:
+    std::chrono::steady_clock::time_point Now() override { return now_; }
+    void Pause(std::chrono::milliseconds length) override { now_ += length; }
+
+private:
+    std::chrono::steady_clock::time_point now_{};
+};
+
+const ports::OfferedPort ListedD010{
+    0xD010, "$D010", ports::ListedPort{"parport0", 0xD010, std::nullopt, "/dev/parport0", "none"}};
+
+struct AgreementCase {
+    DeviceAccess device;
+    const char* holder;
+    DirectIo directIo;
+    PortState state;
+    std::optional<PortAccessWay> access;
+    Cause cause;
+};
+
+// What a read did: the way whose registers it wrote, or the error it ended with.
+struct ReadResult {
+    std::optional<PortAccessWay> wrote;
+    std::optional<PortState> failed;
+    ports::PortAdvice advice;
+};
+
+ReadResult Read(const ports::OfferedPort& port, const std::vector<ports::PortWay>& ways,
+                FakeKernel& kernel) {
+    InstantClock clock;
+    ReadResult result;
+    try {
+        ports::OpenByWays(port, ways, clock)->WritePort(port.base, 0);
+    } catch (const ports::PortBusy& busy) {
+        result.failed = PortState::Busy;
+        result.advice = busy.advice();
+    } catch (const ports::PrivilegedInstruction& refused) {
+        result.failed = PortState::Refused;
+        result.advice = refused.advice();
+    }
+    if (kernel.ppdevWrites > 0) {
+        result.wrote = PortAccessWay::Ppdev;
+    }
+    if (kernel.directWrites > 0) {
+        result.wrote = PortAccessWay::Direct;
+    }
+    EXPECT_LE(kernel.ppdevWrites + kernel.directWrites, 1);
+    return result;
+}
+
+std::string CaseName(const AgreementCase& c) {
+    const char* const devices[] = {"Opens", "Missing", "Denied"};
+    return std::string("Device") + devices[static_cast<int>(c.device)] + "Holder" +
+           (std::string(c.holder) == "none" ? "None" : c.holder) +
+           (c.directIo == DirectIo::Granted ? "DirectIo" : "NoDirectIo");
+}
+
+class Agreement : public ::testing::TestWithParam<AgreementCase> {};
+
+TEST_P(Agreement, TheReportAndTheReadTakeTheSameWay) {
+    const AgreementCase& c = GetParam();
+    FakeKernel kernel{c.device, c.holder, c.directIo};
+    const ports::KernelPortAccess access = kernel.access();
+    const auto ways = ports::LinuxPortWays(ListedD010, true, access);
+
+    const ports::PortAssessment report = ports::AssessPort(ListedD010, ways);
+    EXPECT_EQ(report.state, c.state);
+    EXPECT_EQ(report.access, c.access);
+    EXPECT_EQ(report.advice.cause, c.cause);
+
+    const ReadResult read = Read(ListedD010, ways, kernel);
+    if (c.state == PortState::Ready) {
+        EXPECT_EQ(read.wrote, c.access);
+        EXPECT_FALSE(read.failed.has_value());
+    } else {
+        // No register of the port is touched, by any way.
+        EXPECT_FALSE(read.wrote.has_value());
+        EXPECT_EQ(read.failed, c.state);
+        EXPECT_EQ(read.advice, report.advice);
+    }
+}
+
+constexpr auto Opens = DeviceAccess::Opens;
+constexpr auto Denied = DeviceAccess::Denied;
+constexpr auto Missing = DeviceAccess::Missing;
+constexpr auto Granted = DirectIo::Granted;
+constexpr auto NotGranted = DirectIo::NotGranted;
+constexpr auto Ready = PortState::Ready;
+constexpr auto Busy = PortState::Busy;
+constexpr auto Refused = PortState::Refused;
+constexpr auto Ppdev = PortAccessWay::Ppdev;
+constexpr auto Direct = PortAccessWay::Direct;
+const std::optional<PortAccessWay> NoWay;
+
+INSTANTIATE_TEST_SUITE_P(
+    KernelFacts, Agreement,
+    ::testing::Values(
+        AgreementCase{Opens, "none", NotGranted, Ready, Ppdev, Cause::None},
+        AgreementCase{Opens, "none", Granted, Ready, Ppdev, Cause::None},
+        AgreementCase{Denied, "none", NotGranted, Refused, NoWay, Cause::NotInGroupLp},
+        AgreementCase{Denied, "none", Granted, Ready, Direct, Cause::None},
+        AgreementCase{Missing, "none", NotGranted, Refused, NoWay, Cause::NoDeviceNodes},
+        AgreementCase{Missing, "none", Granted, Ready, Direct, Cause::None},
+        AgreementCase{Opens, "lp", NotGranted, Busy, NoWay, Cause::HeldByPrinterDriver},
+        AgreementCase{Opens, "lp", Granted, Busy, NoWay, Cause::HeldByPrinterDriver},
+        AgreementCase{Denied, "lp", NotGranted, Busy, NoWay, Cause::HeldByPrinterDriver},
+        AgreementCase{Denied, "lp", Granted, Busy, NoWay, Cause::HeldByPrinterDriver},
+        AgreementCase{Missing, "lp", NotGranted, Busy, NoWay, Cause::HeldByPrinterDriver},
+        AgreementCase{Missing, "lp", Granted, Busy, NoWay, Cause::HeldByPrinterDriver},
+        AgreementCase{Opens, "ppdev0", NotGranted, Busy, NoWay, Cause::HeldByAnotherProgram},
+        AgreementCase{Opens, "ppdev0", Granted, Busy, NoWay, Cause::HeldByAnotherProgram},
+        AgreementCase{Denied, "ppdev0", NotGranted, Busy, NoWay, Cause::HeldByAnotherProgram},
+        AgreementCase{Denied, "ppdev0", Granted, Busy, NoWay, Cause::HeldByAnotherProgram},
+        AgreementCase{Missing, "ppdev0", NotGranted, Busy, NoWay, Cause::HeldByAnotherProgram},
+        AgreementCase{Missing, "ppdev0", Granted, Busy, NoWay, Cause::HeldByAnotherProgram}),
+    [](const auto& info) { return CaseName(info.param); });
+
+TEST(Agreement, TheHolderIsNamedInTheStateAndTheAdvice) {
+    FakeKernel kernel{Denied, "ppdev0", Granted};
+    const ports::KernelPortAccess access = kernel.access();
+    const auto report =
+        ports::AssessPort(ListedD010, ports::LinuxPortWays(ListedD010, true, access));
+    EXPECT_EQ(ports::StateText(report), "busy: held by ppdev0");
+    EXPECT_EQ(report.advice.holder, "ppdev0");
+}
+
+struct RefusalCase {
+    const char* name;
+    bool listed;
+    bool kernelListsPorts;
+    DirectIo directIo;
+    Cause cause;
+};
+
+class Refusal : public ::testing::TestWithParam<RefusalCase> {};
+
+// Each refused port has the one cause that the user can act on first.
+TEST_P(Refusal, NamesTheCauseToMend) {
+    const RefusalCase& c = GetParam();
+    FakeKernel kernel{Missing, "none", c.directIo};
+    const ports::KernelPortAccess access = kernel.access();
+    const ports::OfferedPort port =
+        c.listed ? ListedD010 : ports::OfferedPort{0x378, "$378", std::nullopt};
+    const auto ways = ports::LinuxPortWays(port, c.kernelListsPorts, access);
+    const auto report = ports::AssessPort(port, ways);
+    EXPECT_EQ(report.state, Refused);
+    EXPECT_EQ(report.advice.cause, c.cause);
+    EXPECT_EQ(Read(port, ways, kernel).advice.cause, c.cause);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, Refusal,
+    ::testing::Values(
+        RefusalCase{"KernelListsNoPortAtAll", false, false, NotGranted, Cause::NoPortDriver},
+        RefusalCase{"KernelListsNoPortAndForbidsDirectIo", false, false, DirectIo::KernelForbids,
+                    Cause::NoPortDriver},
+        RefusalCase{"NoPortAtThisAddress", false, true, NotGranted, Cause::NoPortAtAddress},
+        RefusalCase{"UnlistedAndDirectIoImpossible", false, true, DirectIo::KernelForbids,
+                    Cause::DirectIoImpossible},
+        RefusalCase{"ListedWithoutDevicesAndDirectIoImpossible", true, true,
+                    DirectIo::KernelForbids, Cause::NoDeviceNodes}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The kernel's lockdown gives no program direct I/O, whatever its capabilities.
+TEST(DirectIo, UnderLockdownTheKernelForbidsIt) {
+    test_support::TempDir dir;
+    test_support::WriteFile(dir.file("lockdown"), "none [integrity] confidentiality\n");
+    EXPECT_EQ(ports::DirectIoTo(0x378, dir.file("lockdown")), DirectIo::KernelForbids);
+    test_support::WriteFile(dir.file("lockdown"), "none integrity [confidentiality]\n");
+    EXPECT_EQ(ports::DirectIoTo(0x378, dir.file("lockdown")), DirectIo::KernelForbids);
+}
+
+} // namespace
