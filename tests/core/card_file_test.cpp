@@ -222,7 +222,7 @@ protected:
                                              std::string&) { return int{card::FileAccessDenied}; };
         }
         if (GetParam().refuseReplace) {
-            files.replace = [](const std::string&, const card::SaveTarget&) {
+            files.replace = [](const std::string&, const card::SaveTarget&, std::string&) {
                 return int{card::FileAccessDenied};
             };
         }
@@ -249,6 +249,36 @@ INSTANTIATE_TEST_SUITE_P(Refusals, ClosedFolder,
                          ::testing::Values(FolderRefusal{"NoNewFile", true, false},
                                            FolderRefusal{"NoMoveOverTheOldFile", false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Where the system keeps the old file under a spare name on the way, a failure to remove that
+// spare comes after the new image is in place: it is reported, and nothing is written again.
+TEST_F(CardFile, AFailureAfterTheNewImageIsInPlaceIsReportedAndNeverRestartsTheSave) {
+    WriteFile(dir.file("card.ocb"), SampleBytes(64, 4));
+    WriteFile(dir.file("spare"), SampleBytes(64, 4));
+    card::FileLayer files = card::SystemFileLayer();
+    files.replace = [&, replace = files.replace](const std::string& temporary,
+                                                 const card::SaveTarget& target,
+                                                 std::string& spare) {
+        const int code = replace(temporary, target, spare);
+        spare = dir.file("spare");
+        return code;
+    };
+    files.remove = [&, remove = files.remove](const std::string& name) {
+        return name == dir.file("spare") ? int{card::FileAccessDenied} : remove(name);
+    };
+    int inPlace = 0;
+    files.openForWritingInPlace = [&, open = files.openForWritingInPlace](
+                                      const card::SaveTarget& target, card::FileHandle& file) {
+        ++inPlace;
+        return open(target, file);
+    };
+    EXPECT_EQ(
+        ErrorTextOf([&] { card::SaveCardFile(dir.file("card.ocb"), SampleReadImage(5), files); }),
+        "File access denied");
+    EXPECT_EQ(ReadFile(dir.file("card.ocb")), ImageBytes(SampleReadImage(5)));
+    EXPECT_EQ(inPlace, 1) << "only the check that the file may be written";
+    EXPECT_EQ(test_support::EntryCount(dir.path()), 2u);
+}
 
 TEST_F(CardFile, ThousandsOfRandomFilesLoadOverThePreviousImage) {
     std::mt19937 random(64);
