@@ -196,7 +196,7 @@ TEST(Program, AHugeFileGivesItsFirst64Bytes) {
     EXPECT_TRUE(ran.finished);
     EXPECT_EQ(ran.status, 0);
     EXPECT_EQ(ran.err, "orva-card: " + huge +
-                           " holds 8589934592 bytes; a card image has 64: the rest is ignored\n");
+                           " holds 8589934592 bytes; a card image has 64: the rest is ignored.\n");
     EXPECT_EQ(nlohmann::json::parse(ran.out).at("credit_units"), 922);
 }
 
@@ -211,7 +211,7 @@ TEST(Program, NamesWithAnyBytes) {
 
     const Ran missing = RunProgram({"show", odd + ".missing"});
     EXPECT_EQ(missing.status, 4);
-    EXPECT_EQ(missing.err, "orva-card: " + folder.file("\xff\xfe card\\x0A\\x09.ocb.missing") +
+    EXPECT_EQ(missing.err, "orva-card: " + folder.file("\\xFF\\xFE card\\x0A\\x09.ocb.missing") +
                                ": File not found.\n");
 }
 
