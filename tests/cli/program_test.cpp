@@ -222,6 +222,33 @@ TEST(Program, OutputThatCannotBeWrittenIsAFailure) {
     EXPECT_EQ(ran.err, "orva-card: cannot write the output.\n");
 }
 
+// A user plants a link in a shared folder to a file that only root may write; root's read with
+// --output there must not write through it, and still shows what it read.
+TEST(Program, ALinkPlantedInASharedFolderIsNotFollowed) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "the planted link must be another user's than the saver's";
+    }
+    TempDir folder;
+    const std::string shared = folder.file("shared");
+    const std::string closed = folder.file("closed");
+    ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    ASSERT_EQ(::mkdir(closed.c_str(), 0755), 0);
+    test_support::WriteFile(closed + "/system.conf", "root's own\n");
+    const std::string planted = shared + "/card.ocb";
+    ASSERT_EQ(test_support::RunUnprivileged([&] {
+                  return std::to_string(
+                      ::symlink((closed + "/system.conf").c_str(), planted.c_str()));
+              }),
+              "0");
+
+    const Ran ran = RunProgram({"read", "--demo", "--output", planted});
+    EXPECT_EQ(ran.status, 4);
+    EXPECT_EQ(ran.err, "orva-card: " + planted + ": File access denied.\n");
+    EXPECT_NE(ran.out.find("\nCredit: 922 units = 18.44 dinars\n"), std::string::npos) << ran.out;
+    EXPECT_EQ(test_support::ReadFile(closed + "/system.conf"), "root's own\n");
+}
+
 TEST(Unprivileged, AFileTheUserMayNotReadIsRefused) {
     TempDir folder;
     const std::string secret = DemoCardFile(folder, "secret.ocb");
