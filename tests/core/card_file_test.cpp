@@ -6,6 +6,7 @@
 #include "file_layer.h"
 
 #include "support/card_samples.h"
+#include "support/file_layer_doubles.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
 
@@ -267,11 +268,7 @@ TEST_F(CardFile, AFailureAfterTheNewImageIsInPlaceIsReportedAndNeverRestartsTheS
         return name == dir.file("spare") ? int{card::FileAccessDenied} : remove(name);
     };
     int inPlace = 0;
-    files.openForWritingInPlace = [&, open = files.openForWritingInPlace](
-                                      const card::SaveTarget& target, card::FileHandle& file) {
-        ++inPlace;
-        return open(target, file);
-    };
+    test_support::CountOpensInPlace(files, inPlace);
     EXPECT_EQ(
         ErrorTextOf([&] { card::SaveCardFile(dir.file("card.ocb"), SampleReadImage(5), files); }),
         "File access denied");

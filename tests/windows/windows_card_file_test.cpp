@@ -7,6 +7,7 @@
 #include "windows_file_error.h"
 
 #include "support/card_samples.h"
+#include "support/file_layer_doubles.h"
 #include "support/error_text.h"
 #include "support/temp_dir.h"
 
@@ -219,11 +220,7 @@ TEST_F(WindowsCardFile, ASpareThatCannotBeRemovedIsReportedAndTheSaveNotRestarte
     card::FileLayer files = card::SystemFileLayer();
     files.remove = [](const std::string&) { return int{card::FileAccessDenied}; };
     int inPlace = 0;
-    files.openForWritingInPlace = [&, open = files.openForWritingInPlace](
-                                      const card::SaveTarget& target, card::FileHandle& file) {
-        ++inPlace;
-        return open(target, file);
-    };
+    test_support::CountOpensInPlace(files, inPlace);
     EXPECT_EQ(
         ErrorTextOf([&] { card::SaveCardFile(dir.file("card.ocb"), SampleReadImage(2), files); }),
         "File access denied");
