@@ -165,7 +165,10 @@ class NamesWithControls : public CliTest, public ::testing::WithParamInterface<N
 TEST_P(NamesWithControls, AreShownEscapedOnOneLine) {
     const Outcome outcome = Run({"show", GetParam().given});
     EXPECT_EQ(outcome.status, 4);
-    EXPECT_EQ(outcome.err, "orva-card: " + std::string(GetParam().shown) + ": File not found.\n");
+    // Not found, or on Windows, which takes no controls in a name, an invalid one.
+    const std::string line = "orva-card: " + std::string(GetParam().shown) + ": ";
+    EXPECT_EQ(outcome.err.rfind(line, 0), 0u) << outcome.err;
+    EXPECT_EQ(Lines(outcome.err).size(), 1u) << outcome.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(

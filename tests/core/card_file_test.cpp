@@ -255,17 +255,23 @@ INSTANTIATE_TEST_SUITE_P(Refusals, ClosedFolder,
 // spare comes after the new image is in place: it is reported, and nothing is written again.
 TEST_F(CardFile, AFailureAfterTheNewImageIsInPlaceIsReportedAndNeverRestartsTheSave) {
     WriteFile(dir.file("card.ocb"), SampleBytes(64, 4));
-    WriteFile(dir.file("spare"), SampleBytes(64, 4));
     card::FileLayer files = card::SystemFileLayer();
-    files.replace = [&, replace = files.replace](const std::string& temporary,
-                                                 const card::SaveTarget& target,
-                                                 std::string& spare) {
+    // The system's own spare where it keeps one, else one made here as it would be.
+    auto kept = std::make_shared<std::string>();
+    files.replace = [&, kept, replace = files.replace](const std::string& temporary,
+                                                       const card::SaveTarget& target,
+                                                       std::string& spare) {
+        const std::string old = ReadFile(target.path);
         const int code = replace(temporary, target, spare);
-        spare = dir.file("spare");
+        if (code == 0 && spare.empty()) {
+            spare = dir.file("spare");
+            WriteFile(spare, old);
+        }
+        *kept = spare;
         return code;
     };
-    files.remove = [&, remove = files.remove](const std::string& name) {
-        return name == dir.file("spare") ? int{card::FileAccessDenied} : remove(name);
+    files.remove = [kept, remove = files.remove](const std::string& name) {
+        return name == *kept ? int{card::FileAccessDenied} : remove(name);
     };
     int inPlace = 0;
     test_support::CountOpensInPlace(files, inPlace);
@@ -275,6 +281,7 @@ TEST_F(CardFile, AFailureAfterTheNewImageIsInPlaceIsReportedAndNeverRestartsTheS
     EXPECT_EQ(ReadFile(dir.file("card.ocb")), ImageBytes(SampleReadImage(5)));
     EXPECT_EQ(inPlace, 1) << "only the check that the file may be written";
     EXPECT_EQ(test_support::EntryCount(dir.path()), 2u);
+    EXPECT_EQ(ReadFile(*kept), SampleBytes(64, 4)) << "the old image, still in the spare";
 }
 
 TEST_F(CardFile, ThousandsOfRandomFilesLoadOverThePreviousImage) {
