@@ -18,7 +18,7 @@ export CCACHE_BASEDIR ?= $(CURDIR)
 # compiler may warn about, does not.
 CHECKED = -DORVA_WERROR=ON
 
-.PHONY: all deps deps-package build run demo test test-sanitize test-qt5 test-windows test-core \
+.PHONY: all deps deps-package deps-package-check build run demo test test-sanitize test-qt5 test-windows test-core \
 	test-hardware bench pictures format clean package test-package install uninstall
 
 all: build
@@ -29,6 +29,9 @@ deps:
 deps-package:
 	@./scripts/install-deps.sh package
 
+deps-package-check:
+	@./scripts/install-deps.sh package package-check
+
 build: deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CHECKED)
 	cmake --build $(BUILD_DIR) -j$(JOBS)
@@ -37,7 +40,8 @@ run: build
 	./$(BUILD_DIR)/bin/orva-reader
 
 # Checked before building, so that a terminal without a desktop gets one clear line. Builds
-# only the program it runs, not the tests and benchmarks.
+# only the program it runs and orva-card, which reads the same demo card, not the tests and
+# benchmarks.
 demo:
 	@if [ -z "$${DISPLAY:-}" ] && [ -z "$${WAYLAND_DISPLAY:-}" ]; then \
 	    echo "make demo needs a graphical session: DISPLAY and WAYLAND_DISPLAY are not set" >&2; \
@@ -45,7 +49,7 @@ demo:
 	fi
 	@$(MAKE) --no-print-directory deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CHECKED)
-	cmake --build $(BUILD_DIR) -j$(JOBS) --target orva-reader-demo
+	cmake --build $(BUILD_DIR) -j$(JOBS) --target orva-reader-demo orva-card
 	./$(BUILD_DIR)/bin/orva-reader-demo
 
 test: build
@@ -97,7 +101,8 @@ test-hardware:
 bench: build
 	./scripts/run-benchmarks.sh $(BUILD_DIR)
 
-pictures: deps-package
+pictures:
+	@./scripts/install-deps.sh pictures
 	./scripts/draw-pictures.sh
 
 # The Debian package, built with Debian's hardening flags and stripped; tests are not built, and
@@ -110,7 +115,7 @@ package: deps-package
 	cd $(PACKAGE_DIR) && cpack -G DEB
 
 # Builds the package afresh, checks it, installs it, starts it and purges it again.
-test-package: deps-package
+test-package: deps-package-check
 	rm -rf $(PACKAGE_TEST_DIR)
 	$(MAKE) --no-print-directory package PACKAGE_DIR=$(PACKAGE_TEST_DIR)
 	./tests/package/check-package.sh $(PACKAGE_TEST_DIR)

@@ -40,7 +40,8 @@ private:
     bool open_ = true;
 };
 
-// Removes the temporary file unless the save got as far as moving it over the target.
+// Removes the temporary file's name, once it has one, unless the save got as far as moving it
+// over the target.
 class TemporaryFile {
 public:
     TemporaryFile(const FileLayer& files, std::string name)
@@ -48,11 +49,11 @@ public:
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
     ~TemporaryFile() {
-        if (!kept_) {
+        if (!kept_ && !name_.empty()) {
             files_.remove(name_);
         }
     }
-    const std::string& name() const { return name_; }
+    std::string& name() { return name_; }
     void keep() { kept_ = true; }
 
 private:
@@ -85,7 +86,8 @@ void WriteInPlace(const FileLayer& files, const SaveTarget& target, const CardFi
 
 // Writes the bytes beside the target and moves them over it in one step. Returns false, having
 // changed nothing, when no new file may stand in for the target (the folder refuses it, or it
-// would lose the target's owner, group or links) or the move over a file of another user fails.
+// would lose the target's owner, group, rights or links) or the move over a file of another
+// user fails.
 bool ReplaceByNewFile(const FileLayer& files, const SaveTarget& target,
                       const CardFileBytes& bytes) {
     FileHandle handle = 0;
@@ -100,14 +102,21 @@ bool ReplaceByNewFile(const FileLayer& files, const SaveTarget& target,
         OpenFile file(files, handle);
         WriteAll(files, file, bytes);
         Check(files.flush(file.handle()));
+        Check(files.nameTemporary(file.handle(), target, temporary.name()));
         file.close();
     }
-    const int replaced = files.replace(temporary.name(), target);
+    std::string spare;
+    const int replaced = files.replace(temporary.name(), target, spare);
     if (replaced == FileAccessDenied && target.kind == TargetKind::RegularFile) {
         return false;
     }
     Check(replaced);
     temporary.keep();
+    // The new image is in place: a failure from here on is reported, never a reason to save
+    // again in place.
+    if (!spare.empty()) {
+        Check(files.remove(spare));
+    }
     return true;
 }
 

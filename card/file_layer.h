@@ -40,15 +40,23 @@ struct FileLayer {
 
     // Resolves a name to save to; a missing folder is InvalidFilename.
     std::function<int(const std::string& path, SaveTarget& target)> inspectTarget;
-    // A new, empty file in the target's folder under a short unique name, carrying the
-    // existing target's permissions where the system keeps them on the file itself.
-    // FileAccessDenied, with nothing made, where the folder allows no new file or where a new
-    // file could not stand in for the existing one (it has further links, or the system keeps
-    // an owner and group that the user cannot give a new file): the save then writes in place.
+    // A new, empty file in the target's folder, carrying the existing target's owner, group and
+    // rights where the system keeps them on the file itself; no one else may open it meanwhile.
+    // Its name is short and unique, or empty where the system makes the file without one until
+    // nameTemporary. FileAccessDenied, with nothing made, where the folder allows no new file or
+    // where a new file could not stand in for the existing one (it has further links, or rights
+    // that the user cannot give a new file exactly): the save then writes in place.
     std::function<int(const SaveTarget& target, FileHandle& file, std::string& temporaryName)>
         createTemporaryBeside;
-    // Moves the complete temporary file over the target in one step.
-    std::function<int(const std::string& temporaryName, const SaveTarget& target)> replace;
+    // Gives the complete temporary file a name beside the target, if it has none yet.
+    std::function<int(FileHandle file, const SaveTarget& target, std::string& temporaryName)>
+        nameTemporary;
+    // Moves the complete temporary file over the target in one step; FileAccessDenied only
+    // where nothing has changed. Where the system keeps the old file under a spare name on the
+    // way, that name comes back in spare, still to be removed.
+    std::function<int(const std::string& temporaryName, const SaveTarget& target,
+                      std::string& spare)>
+        replace;
     std::function<int(const std::string& name)> remove;
 
     // The existing regular target, for writing in place from its start, where no new file can

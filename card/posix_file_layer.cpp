@@ -1,5 +1,7 @@
 #include "card/file_error.h"
 #include "file_layer.h"
+#include "posix_file_features.h"
+#include "posix_spare_names.h"
 
 #include <array>
 #include <cerrno>
@@ -7,6 +9,7 @@
 #include <climits>
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -129,6 +132,18 @@ int Close(FileHandle file) {
     return ::close(Fd(file)) == 0 || errno == EINTR ? 0 : CodeFor(errno, std::string());
 }
 
+// The kernel's guard against links planted in shared folders (fs.protected_symlinks), kept
+// whatever the system's setting, since a save follows the links itself: in a sticky folder that
+// everyone may write, only a link of the saver's own or of the folder's owner is followed.
+bool MayFollow(const std::string& link, const struct stat& linkStatus) {
+    struct stat folder {};
+    if (::stat(DirectoryOf(link).c_str(), &folder) != 0) {
+        return false;
+    }
+    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    return !shared || linkStatus.st_uid == ::geteuid() || linkStatus.st_uid == folder.st_uid;
+}
+
 // A name that is a symbolic link saves to the file it points to, so the link stays a link.
 int FollowLinks(std::string path, std::string& resolved) {
     for (int links = 0;; ++links) {
@@ -139,6 +154,9 @@ int FollowLinks(std::string path, std::string& resolved) {
         }
         if (links == MaxSymbolicLinks) {
             return InvalidFilename;
+        }
+        if (!MayFollow(path, st)) {
+            return FileAccessDenied;
         }
         std::array<char, PATH_MAX> target{};
         const ssize_t length = ::readlink(path.c_str(), target.data(), target.size() - 1);
@@ -165,14 +183,20 @@ int InspectTarget(const std::string& path, SaveTarget& target) {
         target.kind = TargetKind::Missing;
         return 0;
     }
+    // The file replaced is the one that opening the name reaches, never another.
+    struct stat named {};
+    if (::stat(path.c_str(), &named) != 0 || named.st_dev != st.st_dev ||
+        named.st_ino != st.st_ino) {
+        return FileAccessDenied;
+    }
     target.kind = S_ISREG(st.st_mode) ? TargetKind::RegularFile : TargetKind::Other;
     return 0;
 }
 
-// A new file under an unused short name, short so that any name the folder accepts for the
-// target leaves room for it. The kernel gives it the mode of any new file (the umask or the
-// folder's default ACL): the umask is the whole process's, never to be switched for a moment.
-int CreateUnusedBeside(const std::string& path, int& fd, std::string& name) {
+// Tries short unused names beside path, short so that any name the folder accepts for the
+// target leaves room for them, until make (0 or an errno) takes one or fails otherwise.
+int WithUnusedNameBeside(const std::string& path,
+                         const std::function<int(const std::string&)>& make, std::string& name) {
     static constexpr char Letters[] =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     thread_local std::minstd_rand random(static_cast<std::minstd_rand::result_type>(
@@ -183,23 +207,36 @@ int CreateUnusedBeside(const std::string& path, int& fd, std::string& name) {
         for (int k = 0; k < 6; ++k) {
             candidate += Letters[letter(random)];
         }
-        do {
-            fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                        0666);
-        } while (fd < 0 && errno == EINTR);
-        if (fd >= 0) {
+        const int error = make(candidate);
+        if (error == 0) {
             name = candidate;
+            KeepSpareName(name);
             return 0;
         }
-        if (errno != EEXIST) {
-            return CodeFor(errno, path);
+        if (error != EEXIST) {
+            return CodeFor(error, path);
         }
     }
     return CodeFor(EEXIST, path);
 }
 
-// Gives the new file the old one's owner, group and mode; false when the user may not.
-bool TakeOver(int fd, const struct stat& old) {
+// A new file with a name, where the file system makes none without one.
+int CreateNamedBeside(const std::string& path, mode_t mode, int& fd, std::string& name) {
+    return WithUnusedNameBeside(
+        path,
+        [&](const std::string& candidate) {
+            do {
+                fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                            mode);
+            } while (fd < 0 && errno == EINTR);
+            return fd >= 0 ? 0 : errno;
+        },
+        name);
+}
+
+// Gives the new file the old one's owner, group, mode, ACL and attributes; false when the user
+// may not, or the system cannot carry them all over exactly.
+bool TakeOver(int fd, const std::string& oldPath, const struct stat& old) {
     struct stat made {};
     if (::fstat(fd, &made) != 0) {
         return false;
@@ -208,14 +245,27 @@ bool TakeOver(int fd, const struct stat& old) {
         ::fchown(fd, old.st_uid, old.st_gid) != 0) {
         return false;
     }
+    FileHandle source = -1;
+    if (::fchmod(fd, old.st_mode & 07777) != 0 || OpenRegular(oldPath, O_RDONLY, source) != 0) {
+        return false;
+    }
+    const bool copied = CopyAclAndAttributes(Fd(source), fd);
+    ::close(Fd(source));
     // The kernel drops a set-group-ID bit it does not allow instead of refusing it.
-    return ::fchmod(fd, old.st_mode & 07777) == 0 && ::fstat(fd, &made) == 0 &&
-           (made.st_mode & 07777) == (old.st_mode & 07777);
+    return copied && ::fstat(fd, &made) == 0 && (made.st_mode & 07777) == (old.st_mode & 07777);
+}
+
+int Remove(const std::string& name) {
+    const int code = ::unlink(name.c_str()) == 0 ? 0 : CodeFor(errno, name);
+    ForgetSpareName(name);
+    return code;
 }
 
 // A new file can stand in for an existing one only if it gets all the old one had: a file with
-// further names would lose them, and one the user cannot give the old owner and group would
-// change hands. Such a file is refused here, so that the save writes it in place.
+// further names would lose them, and one the user cannot give the old owner, group and rights
+// would change hands. Such a file is refused here, so that the save writes it in place.
+// Until it holds the old file's rights, only its maker may open the new one; it has no name at
+// all where the file system allows, and gets one only once it is complete (NameTemporary).
 int CreateTemporaryBeside(const SaveTarget& target, FileHandle& file, std::string& name) {
     struct stat old {};
     const bool replacing = target.kind == TargetKind::RegularFile;
@@ -227,19 +277,36 @@ int CreateTemporaryBeside(const SaveTarget& target, FileHandle& file, std::strin
             return FileAccessDenied;
         }
     }
-    int fd = -1;
+    // A new file of its own gets the mode the kernel gives any new file (the umask or the
+    // folder's default ACL), no more open meanwhile than it will be: the umask is the whole
+    // process's, never to be switched for a moment.
+    const mode_t mode = replacing ? 0600 : 0666;
     std::string created;
-    if (const int code = CreateUnusedBeside(target.path, fd, created); code != 0) {
-        return code;
+    int fd = CreateUnnamedFile(DirectoryOf(target.path), mode);
+    if (fd < 0) {
+        if (const int code = CreateNamedBeside(target.path, mode, fd, created); code != 0) {
+            return code;
+        }
     }
-    if (replacing && !TakeOver(fd, old)) {
+    if (replacing && !TakeOver(fd, target.path, old)) {
         ::close(fd);
-        ::unlink(created.c_str());
+        if (!created.empty()) {
+            Remove(created);
+        }
         return FileAccessDenied;
     }
     file = fd;
     name = created;
     return 0;
+}
+
+int NameTemporary(FileHandle file, const SaveTarget& target, std::string& name) {
+    if (!name.empty()) {
+        return 0;
+    }
+    return WithUnusedNameBeside(
+        target.path,
+        [&](const std::string& candidate) { return LinkUnnamedFile(Fd(file), candidate); }, name);
 }
 
 void SyncDirectory(const std::string& directory) {
@@ -250,16 +317,14 @@ void SyncDirectory(const std::string& directory) {
     }
 }
 
-int Replace(const std::string& temporaryName, const SaveTarget& target) {
+// The old file goes with the move: no spare is left to remove.
+int Replace(const std::string& temporaryName, const SaveTarget& target, std::string&) {
     if (::rename(temporaryName.c_str(), target.path.c_str()) != 0) {
         return CodeFor(errno, target.path);
     }
+    ForgetSpareName(temporaryName);
     SyncDirectory(DirectoryOf(target.path));
     return 0;
-}
-
-int Remove(const std::string& name) {
-    return ::unlink(name.c_str()) == 0 ? 0 : CodeFor(errno, name);
 }
 
 int OpenForWritingInPlace(const SaveTarget& target, FileHandle& file) {
@@ -281,6 +346,7 @@ const FileLayer& SystemFileLayer() {
         Close,
         InspectTarget,
         CreateTemporaryBeside,
+        NameTemporary,
         Replace,
         Remove,
         OpenForWritingInPlace,

@@ -195,15 +195,20 @@ int CreateTemporaryBeside(const SaveTarget& target, FileHandle& file, std::strin
     return code;
 }
 
+// Made with its name already.
+int NameTemporary(FileHandle, const SaveTarget&, std::string&) {
+    return 0;
+}
+
 bool Exists(const std::wstring& name) {
     return ::GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 // The existing file gives way to the new one, which takes over its access rights. The old one is
-// first kept under a spare name, reserved beforehand so that no other file can be in its way, and
-// removed at the end: a spare that cannot be removed is reported, not left behind unseen.
+// first kept under a spare name, reserved beforehand so that no other file can be in its way,
+// which the save removes once the new file is in place.
 int ReplaceExisting(const std::wstring& temporary, const std::wstring& target,
-                    const std::string& targetPath) {
+                    const std::string& targetPath, std::string& keptOld) {
     HANDLE reserved = INVALID_HANDLE_VALUE;
     std::string spareName;
     if (const int code = ReserveNameBeside(targetPath, FILE_ATTRIBUTE_NORMAL, reserved, spareName);
@@ -216,7 +221,8 @@ int ReplaceExisting(const std::wstring& temporary, const std::wstring& target,
     if (::ReplaceFileW(target.c_str(), temporary.c_str(), spare.c_str(),
                        REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
                        nullptr)) {
-        return ::DeleteFileW(spare.c_str()) ? 0 : LastError();
+        keptOld = spareName;
+        return 0;
     }
     const DWORD error = ::GetLastError();
     if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
@@ -231,14 +237,14 @@ int ReplaceExisting(const std::wstring& temporary, const std::wstring& target,
     return FileErrorCodeFor(error);
 }
 
-int Replace(const std::string& temporaryName, const SaveTarget& target) {
+int Replace(const std::string& temporaryName, const SaveTarget& target, std::string& spare) {
     std::wstring temporary;
     std::wstring name;
     if (!Widen(temporaryName, temporary) || !Widen(target.path, name)) {
         return InvalidFilename;
     }
     if (target.kind == TargetKind::RegularFile) {
-        return ReplaceExisting(temporary, name, target.path);
+        return ReplaceExisting(temporary, name, target.path, spare);
     }
     return ::MoveFileExW(temporary.c_str(), name.c_str(),
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
@@ -280,6 +286,7 @@ const FileLayer& SystemFileLayer() {
         Close,
         InspectTarget,
         CreateTemporaryBeside,
+        NameTemporary,
         Replace,
         Remove,
         OpenForWritingInPlace,

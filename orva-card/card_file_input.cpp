@@ -26,9 +26,9 @@ bool LoadImage(const std::string& name, card::CardImage& image, std::uint64_t& s
         return false;
     }
     if (size < card::CardSize) {
-        PrintNote(err, SizeNote(name, size));
+        PrintError(err, SizeNote(name, size));
     } else if (size > card::CardSize) {
-        PrintNote(err, SizeNote(name, size) + ": the rest is ignored");
+        PrintError(err, SizeNote(name, size) + ": the rest is ignored");
     }
     return true;
 }

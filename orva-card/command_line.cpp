@@ -15,11 +15,13 @@ namespace cli {
 
 namespace {
 
-const char Footer[] =
+const char PortHelp[] =
     R"(PORT is a port this machine offers (orva-card ports lists them): its base in
 hex as 378, $378 or 0x378 (any case; d010, $D010 or 0xD010 for a card at 0xD010),
 lpt1 or lpt2 for 0x378 or 0x278, or on Linux its device, /dev/parportN or parportN.
+)";
 
+const char Footer[] = R"(
 Exit status:
   0  success; diff: the images are equal
   1  diff: the images differ
@@ -29,20 +31,60 @@ Exit status:
   4  a file or port error; ports: no port is ready
 )";
 
+// Each command's help tells only its own exit statuses.
+const char ShowFooter[] = R"(Exit status:
+  0  success
+  2  bad usage
+  4  a file error
+)";
+
+const char ReadFooter[] = R"(
+Exit status:
+  0  success
+  2  bad usage
+  3  the reads of --repeat disagree (no image is printed or saved)
+  4  a file or port error
+)";
+
+const char DiffFooter[] = R"(Exit status:
+  0  the images are equal
+  1  the images differ
+  2  bad usage
+  4  a file error
+)";
+
+const char PortsFooter[] = R"(Exit status:
+  0  at least one port is ready
+  2  bad usage
+  4  no port is ready
+)";
+
 const std::vector<std::string> CommandNames = {"show", "read", "diff", "ports"};
 
 // Said plainly here, where the parser would only ask for a subcommand.
-std::string CommandError(const std::vector<std::string>& arguments) {
+std::string CommandError(const std::vector<std::string>& arguments, const CLI::App& app) {
     if (arguments.empty()) {
         return "a command is required: show, read, diff or ports";
     }
     const std::string& first = arguments.front();
-    const bool isCommand =
-        std::find(CommandNames.begin(), CommandNames.end(), first) != CommandNames.end();
-    if (isCommand || (!first.empty() && first[0] == '-')) {
+    if (std::find(CommandNames.begin(), CommandNames.end(), first) != CommandNames.end()) {
         return {};
     }
-    return "'" + PrintableName(first) + "' is not a command: use show, read, diff or ports";
+    if (first.empty() || first[0] != '-') {
+        return "'" + PrintableName(first) + "' is not a command: use show, read, diff or ports";
+    }
+    // An option of the program's own or of one of its commands waits for the parser; any other
+    // is named.
+    const std::string option = first.substr(0, first.find('='));
+    const auto known = [&](const CLI::App& command) {
+        return command.get_option_no_throw(option) != nullptr;
+    };
+    const auto commands = app.get_subcommands([](const CLI::App*) { return true; });
+    if (known(app) || std::any_of(commands.begin(), commands.end(),
+                                  [&](const CLI::App* c) { return known(*c); })) {
+        return {};
+    }
+    return PrintableName(option) + ": unknown option";
 }
 
 // "$378 (lpt1), $278 (lpt2), $D010 (parport0, /dev/parport0)"
@@ -87,7 +129,6 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
     app.require_subcommand(1);
     // "/name" is a file everywhere, never a Windows-style option.
     app.allow_windows_style_options(false);
-    app.footer(Footer);
 
     Request request;
     std::string viewName = "hex";
@@ -128,8 +169,15 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
     diff->add_option("NEW", secondFile, "The newer card image file")->required()->type_name("");
     diff->add_flag("--json", request.json, "Print one JSON object instead of the text");
 
+    // Set after the commands, which would otherwise take it over.
+    app.footer(std::string(PortHelp) + Footer);
+    show->footer(ShowFooter);
+    read->footer(std::string(PortHelp) + ReadFooter);
+    portsCommand->footer(PortsFooter);
+    diff->footer(DiffFooter);
+
     ParsedCommandLine parsed;
-    parsed.usageError = CommandError(arguments);
+    parsed.usageError = CommandError(arguments, app);
     if (!parsed.usageError.empty()) {
         parsed.status = BadUsage;
         return parsed;
@@ -143,7 +191,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
     } catch (const CLI::ParseError& wrong) {
         parsed.status = BadUsage;
         parsed.usageError =
-            app.get_subcommands().empty() ? CommandError({}) : UsageErrorText(app, wrong);
+            app.get_subcommands().empty() ? CommandError({}, app) : UsageErrorText(app, wrong);
         return parsed;
     }
 

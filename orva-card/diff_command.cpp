@@ -45,8 +45,11 @@ int DiffCommand(const Request& request, System& system) {
         object["equal"] = equal;
         object["changed"] = changed;
         object["old_credit_units"] = oldUnits;
+        object["old_credit_dinars"] = reader::CreditDinars(oldUnits);
         object["new_credit_units"] = newUnits;
+        object["new_credit_dinars"] = reader::CreditDinars(newUnits);
         object["credit_change_units"] = newUnits - oldUnits;
+        object["credit_change_dinars"] = reader::CreditDinars(newUnits - oldUnits);
         PrintJson(system.out, object);
     } else {
         const std::string& separator = system.decimalSeparator;

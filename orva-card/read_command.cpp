@@ -101,9 +101,9 @@ int ReadCommand(const Request& request, System& system) {
 
     const std::vector<int> differing = DifferingBits(reads);
     if (!differing.empty()) {
-        PrintNote(system.err, std::to_string(reads.size()) + " reads disagree in bits " +
-                                  NumberList(differing) +
-                                  ": check the card's contacts; no image was kept");
+        PrintError(system.err, std::to_string(reads.size()) + " reads disagree in bits " +
+                                   NumberList(differing) +
+                                   ": check the card's contacts; no image was kept");
         if (request.json) {
             Json object;
             object["bytes"] = nullptr;
@@ -121,15 +121,7 @@ int ReadCommand(const Request& request, System& system) {
 
     const CardRead& read = reads.front();
     WarnIfUniform(read.image, system.err);
-    if (request.output) {
-        try {
-            card::SaveCardFile(*request.output, read.image);
-        } catch (const card::FileError& error) {
-            PrintFileError(system.err, *request.output, error.what());
-            return FileOrPortError;
-        }
-    }
-
+    // Printed first, so that a read is never lost to a bad output name.
     if (request.json) {
         Json object = ImageJson(read.image, read.creditUnits, source);
         object["reads"] = reads.size();
@@ -141,6 +133,14 @@ int ReadCommand(const Request& request, System& system) {
         system.out << CreditLine(read.creditUnits, system.decimalSeparator) << '\n';
         if (reads.size() > 1) {
             system.out << reads.size() << " reads agree\n";
+        }
+    }
+    if (request.output) {
+        try {
+            card::SaveCardFile(*request.output, read.image);
+        } catch (const card::FileError& error) {
+            PrintFileError(system.err, *request.output, error.what());
+            return FileOrPortError;
         }
     }
     return Success;

@@ -4,20 +4,24 @@
 #   qt5       the build against Qt 5.15
 #   windows   the cross build for Windows and Wine to run its tests
 #   hardware  the emulated PC that tests the port access on a real kernel
-#   package   building, checking and installing the Debian package
+#   package   building the Debian package
+#   package-check  the checkers of `make test-package`
+#   pictures  redrawing the pictures from their SVG sources
 set -eu
 
 packages="build-essential cmake qt6-base-dev qt6-base-dev-tools \
 libgtest-dev xvfb xauth x11-utils xdotool libx11-dev \
 fonts-dejavu-core clang-format libcli11-dev nlohmann-json3-dev locales libcap-dev dbus-daemon \
-ccache"
+ccache libacl1-dev libattr1-dev acl attr"
 
 for group in "$@"; do
     case "$group" in
     qt5) packages="$packages qtbase5-dev qtbase5-dev-tools" ;;
     windows) packages="$packages g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine64" ;;
     hardware) packages="$packages qemu-system-x86 busybox-static cpio" ;;
-    package) packages="$packages lintian desktop-file-utils appstream man-db dpkg-dev file librsvg2-bin" ;;
+    package) packages="$packages dpkg-dev file" ;;
+    package-check) packages="$packages lintian desktop-file-utils appstream man-db" ;;
+    pictures) packages="$packages librsvg2-bin" ;;
     *)
         echo "install-deps.sh: unknown group '$group'" >&2
         exit 2

@@ -48,7 +48,9 @@ TEST_F(CliTest, DiffJsonHasEveryField) {
     const auto json = nlohmann::json::parse(outcome.out);
     EXPECT_EQ(json, nlohmann::json::parse(R"({"equal": false,
         "changed": [{"offset": 12, "old": 252, "new": 254}, {"offset": 16, "old": 17, "new": 18}],
-        "old_credit_units": 922, "new_credit_units": 921, "credit_change_units": -1})"));
+        "old_credit_units": 922, "old_credit_dinars": 18.44,
+        "new_credit_units": 921, "new_credit_dinars": 18.42,
+        "credit_change_units": -1, "credit_change_dinars": -0.02})"));
 }
 
 TEST_F(CliTest, DiffJsonOfEqualImages) {
@@ -70,7 +72,7 @@ TEST_F(CliTest, DiffTakesShortFilesByTheLoadRule) {
     const std::string shortFile = File("short.ocb", shortened);
     const Outcome outcome = Run({"diff", shortFile, File("zero.ocb", withZero)});
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.err, "orva-card: " + shortFile + " holds 63 bytes; a card image has 64\n");
+    EXPECT_EQ(outcome.err, "orva-card: " + shortFile + " holds 63 bytes; a card image has 64.\n");
 }
 
 TEST_F(CliTest, DiffWithAMissingFileIsAFileError) {

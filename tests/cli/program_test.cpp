@@ -197,7 +197,7 @@ TEST(Program, AHugeFileGivesItsFirst64Bytes) {
     EXPECT_TRUE(ran.finished);
     EXPECT_EQ(ran.status, 0);
     EXPECT_EQ(ran.err, "orva-card: " + huge +
-                           " holds 8589934592 bytes; a card image has 64: the rest is ignored\n");
+                           " holds 8589934592 bytes; a card image has 64: the rest is ignored.\n");
     EXPECT_EQ(nlohmann::json::parse(ran.out).at("credit_units"), 922);
 }
 
@@ -212,7 +212,7 @@ TEST(Program, NamesWithAnyBytes) {
 
     const Ran missing = RunProgram({"show", odd + ".missing"});
     EXPECT_EQ(missing.status, 4);
-    EXPECT_EQ(missing.err, "orva-card: " + folder.file("\xff\xfe card\\x0A\\x09.ocb.missing") +
+    EXPECT_EQ(missing.err, "orva-card: " + folder.file("\\xFF\\xFE card\\x0A\\x09.ocb.missing") +
                                ": File not found.\n");
 }
 
@@ -221,6 +221,33 @@ TEST(Program, OutputThatCannotBeWrittenIsAFailure) {
     const Ran ran = RunProgram({"show", DemoCardFile(folder, "card.ocb")}, {}, "/dev/full");
     EXPECT_EQ(ran.status, 4);
     EXPECT_EQ(ran.err, "orva-card: cannot write the output.\n");
+}
+
+// A user plants a link in a shared folder to a file that only root may write; root's read with
+// --output there must not write through it, and still shows what it read.
+TEST(Program, ALinkPlantedInASharedFolderIsNotFollowed) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "the planted link must be another user's than the saver's";
+    }
+    TempDir folder;
+    const std::string shared = folder.file("shared");
+    const std::string closed = folder.file("closed");
+    ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    ASSERT_EQ(::mkdir(closed.c_str(), 0755), 0);
+    test_support::WriteFile(closed + "/system.conf", "root's own\n");
+    const std::string planted = shared + "/card.ocb";
+    ASSERT_EQ(test_support::RunUnprivileged([&] {
+                  return std::to_string(
+                      ::symlink((closed + "/system.conf").c_str(), planted.c_str()));
+              }),
+              "0");
+
+    const Ran ran = RunProgram({"read", "--demo", "--output", planted});
+    EXPECT_EQ(ran.status, 4);
+    EXPECT_EQ(ran.err, "orva-card: " + planted + ": File access denied.\n");
+    EXPECT_NE(ran.out.find("\nCredit: 922 units = 18.44 dinars\n"), std::string::npos) << ran.out;
+    EXPECT_EQ(test_support::ReadFile(closed + "/system.conf"), "root's own\n");
 }
 
 TEST(Unprivileged, AFileTheUserMayNotReadIsRefused) {

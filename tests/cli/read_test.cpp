@@ -143,7 +143,8 @@ TEST_F(ReadTest, ReadsThatDisagreeNameTheBitsAndKeepNothing) {
     EXPECT_EQ(outcome.out, "");
     const auto lines = Lines(outcome.err);
     ASSERT_EQ(lines.size(), 1u) << outcome.err;
-    EXPECT_NE(lines[0].find("3 reads disagree in bits 1, 77, 512"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[0], "orva-card: 3 reads disagree in bits 1, 77, 512: check the card's "
+                        "contacts; no image was kept.");
     EXPECT_EQ(Contents(output), Counting());
 }
 
@@ -174,12 +175,20 @@ TEST_F(ReadTest, OutputReplacesAnOlderImage) {
     EXPECT_EQ(Contents(output), DemoBytes());
 }
 
-TEST_F(ReadTest, AFailedSaveIsAFileErrorAndPrintsNoImage) {
+// A bad output name must not cost the read: the image is printed before the save fails.
+TEST_F(ReadTest, AFailedSaveIsAFileErrorAfterTheImageIsPrinted) {
     const std::string output = PathOf("nowhere/card.ocb");
-    const Outcome outcome = Run({"read", "--output", output});
-    EXPECT_EQ(outcome.status, 4);
-    EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(outcome.err, "orva-card: " + output + ": Invalid filename.\n");
+    const Outcome text = Run({"read", "--output", output});
+    EXPECT_EQ(text.status, 4);
+    EXPECT_EQ(text.err, "orva-card: " + output + ": Invalid filename.\n");
+    const auto lines = Lines(text.out);
+    ASSERT_EQ(lines.size(), 10u) << text.out;
+    EXPECT_EQ(lines.back(), "Credit: 922 units = 18.44 dinars");
+
+    const Outcome json = Run({"read", "--json", "--output", output});
+    EXPECT_EQ(json.status, 4);
+    EXPECT_EQ(json.err, text.err);
+    EXPECT_EQ(nlohmann::json::parse(json.out).at("bytes").get<Bytes>(), DemoBytes());
 }
 
 struct FailureCase {

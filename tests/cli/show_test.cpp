@@ -114,12 +114,12 @@ TEST_P(ShowSizes, TakeTheFirst64BytesAndSaySoWhenTheSizeIsOther) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ShowSizes,
-    ::testing::Values(SizeCase{"Empty", 0, " holds 0 bytes; a card image has 64"},
-                      SizeCase{"OneByte", 1, " holds 1 byte; a card image has 64"},
-                      SizeCase{"Short", 10, " holds 10 bytes; a card image has 64"},
+    ::testing::Values(SizeCase{"Empty", 0, " holds 0 bytes; a card image has 64."},
+                      SizeCase{"OneByte", 1, " holds 1 byte; a card image has 64."},
+                      SizeCase{"Short", 10, " holds 10 bytes; a card image has 64."},
                       SizeCase{"Exact", 64, ""},
                       SizeCase{"Long", 100,
-                               " holds 100 bytes; a card image has 64: the rest is ignored"}),
+                               " holds 100 bytes; a card image has 64: the rest is ignored."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CliTest, ShowOfAnEmptyFileCountsEveryCounterBitAsZero) {
@@ -152,12 +152,64 @@ INSTANTIATE_TEST_SUITE_P(
                       FileErrorCase{"Folder", "folder.ocb", "File access denied."}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(CliTest, ANameWithControlBytesStaysOnOneLine) {
-    const Outcome outcome = Run({"show", "bad\nname\x1b[2J.ocb"});
+struct NameCase {
+    const char* name;
+    const char* given;
+    const char* shown;
+};
+
+class NamesWithControls : public CliTest, public ::testing::WithParamInterface<NameCase> {};
+
+// What a terminal would act on (move the cursor, clear the screen, reverse the line) is shown
+// byte by byte instead; letters of any script stay as they are.
+TEST_P(NamesWithControls, AreShownEscapedOnOneLine) {
+    const Outcome outcome = Run({"show", GetParam().given});
     EXPECT_EQ(outcome.status, 4);
-    ASSERT_EQ(Lines(outcome.err).size(), 1u) << outcome.err;
-    EXPECT_NE(outcome.err.find("bad\\x0Aname\\x1B[2J.ocb: "), std::string::npos) << outcome.err;
+    // Not found, or on Windows, which takes no controls in a name, an invalid one.
+    const std::string line = "orva-card: " + std::string(GetParam().shown) + ": ";
+    EXPECT_EQ(outcome.err.rfind(line, 0), 0u) << outcome.err;
+    EXPECT_EQ(Lines(outcome.err).size(), 1u) << outcome.err;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, NamesWithControls,
+    ::testing::Values(
+        NameCase{"LineFeedAndEscape", "bad\nname\x1b[2J.ocb", "bad\\x0Aname\\x1B[2J.ocb"},
+        NameCase{"Delete", "a\x7F.ocb", "a\\x7F.ocb"},
+        NameCase{"ControlSequenceIntroducer",
+                 "a\xC2\x9B"
+                 "2J.ocb",
+                 "a\\xC2\\x9B"
+                 "2J.ocb"},
+        NameCase{"NextLine",
+                 "a\xC2\x85"
+                 "b.ocb",
+                 "a\\xC2\\x85"
+                 "b.ocb"},
+        NameCase{"RightToLeftOverride", "gpj\xE2\x80\xAE.ocb", "gpj\\xE2\\x80\\xAE.ocb"},
+        NameCase{"LeftToRightEmbedding",
+                 "\xE2\x80\xAA"
+                 "a.ocb",
+                 "\\xE2\\x80\\xAA"
+                 "a.ocb"},
+        NameCase{"FirstStrongIsolate", "a\xE2\x81\xA8.ocb", "a\\xE2\\x81\\xA8.ocb"},
+        NameCase{"PopDirectionalIsolate", "a\xE2\x81\xA9.ocb", "a\\xE2\\x81\\xA9.ocb"},
+        NameCase{"LineSeparator",
+                 "a\xE2\x80\xA8"
+                 "b.ocb",
+                 "a\\xE2\\x80\\xA8"
+                 "b.ocb"},
+        NameCase{"ALoneByteThatIsNoUtf8",
+                 "a\x9B"
+                 "2J.ocb",
+                 "a\\x9B"
+                 "2J.ocb"},
+        NameCase{"ATruncatedSequence", "a\xE2\x80.ocb", "a\\xE2\\x80.ocb"},
+        NameCase{"LettersOfOtherScripts", "\xC4\x8D\xC5\xA1 \xE6\x97\xA5 \xD7\x90.ocb",
+                 "\xC4\x8D\xC5\xA1 \xE6\x97\xA5 \xD7\x90.ocb"},
+        NameCase{"NoBreakSpaceAndEmoji", "a\xC2\xA0\xF0\x9F\x92\xB3.ocb",
+                 "a\xC2\xA0\xF0\x9F\x92\xB3.ocb"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace cli_test

@@ -107,6 +107,12 @@ INSTANTIATE_TEST_SUITE_P(
         UsageText{"ControlCharacterInAnArgument",
                   {"diff", "a", "b", "c\x01"},
                   "orva-card: diff: 'c\\x01' was not expected."},
+        UsageText{"UnknownOptionWithoutACommand", {"--frob"}, "orva-card: --frob: unknown option."},
+        UsageText{
+            "UnknownOptionWithAValue", {"--frob=1", "show"}, "orva-card: --frob: unknown option."},
+        UsageText{"UnknownShortOption", {"-x"}, "orva-card: -x: unknown option."},
+        UsageText{
+            "UnknownOptionWithAControl", {"--\x1b[2J"}, "orva-card: --\\x1B[2J: unknown option."},
         UsageText{"EmptyFileToShow", {"show", ""}, "orva-card: the file name is empty."},
         UsageText{"EmptyNewFile", {"diff", "a.ocb", ""}, "orva-card: the file name is empty."},
         UsageText{"EmptyOutput",
@@ -141,12 +147,46 @@ TEST_F(CliTest, HelpListsEveryCommandOptionAndExitStatus) {
     }
 }
 
-TEST_F(CliTest, HelpOfOneCommand) {
-    const Outcome outcome = Run({"read", "--help"});
+struct CommandHelp {
+    const char* command;
+    std::vector<std::string> takes;
+    std::vector<std::string> others; // options and commands that are not this command's
+};
+
+class HelpOfOneCommand : public CliTest, public ::testing::WithParamInterface<CommandHelp> {};
+
+TEST_P(HelpOfOneCommand, ListsOnlyWhatThatCommandTakes) {
+    const CommandHelp& c = GetParam();
+    const Outcome outcome = Run({c.command, "--help"});
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_NE(outcome.out.find("Usage: orva-card read"), std::string::npos) << outcome.out;
-    EXPECT_NE(outcome.out.find("--repeat"), std::string::npos);
+    EXPECT_NE(outcome.out.find(std::string("Usage: orva-card ") + c.command), std::string::npos)
+        << outcome.out;
+    for (const std::string& word : c.takes) {
+        EXPECT_NE(outcome.out.find(word), std::string::npos) << word << " in\n" << outcome.out;
+    }
+    for (const std::string& word : c.others) {
+        EXPECT_EQ(outcome.out.find(word), std::string::npos) << word << " in\n" << outcome.out;
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, HelpOfOneCommand,
+    ::testing::Values(
+        CommandHelp{"show",
+                    {"FILE", "--view", "--json", "--help", "\n  4  a file error"},
+                    {"--port", "PORT", "--repeat", "--output", "--demo", "OLD", "read", "diff",
+                     "\n  1  ", "\n  3  "}},
+        CommandHelp{
+            "read",
+            {"--port", "PORT is a port", "--repeat", "--output", "--json", "--demo", "\n  3  "},
+            {"--view", "OLD", "show", "diff", "\n  1  "}},
+        CommandHelp{"diff",
+                    {"OLD", "NEW", "--json", "\n  1  the images differ"},
+                    {"--view", "--port", "PORT", "--repeat", "show", "read", "\n  3  "}},
+        CommandHelp{"ports",
+                    {"--json", "\n  4  no port is ready"},
+                    {"--view", "--port", "PORT", "--repeat", "FILE", "show", "\n  3  "}}),
+    [](const auto& info) { return std::string(info.param.command); });
 
 TEST_F(CliTest, VersionIsTheProjectVersion) {
     const Outcome outcome = Run({"--version"});

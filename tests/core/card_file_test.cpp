@@ -6,6 +6,7 @@
 #include "file_layer.h"
 
 #include "support/card_samples.h"
+#include "support/file_layer_doubles.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
 
@@ -222,7 +223,7 @@ protected:
                                              std::string&) { return int{card::FileAccessDenied}; };
         }
         if (GetParam().refuseReplace) {
-            files.replace = [](const std::string&, const card::SaveTarget&) {
+            files.replace = [](const std::string&, const card::SaveTarget&, std::string&) {
                 return int{card::FileAccessDenied};
             };
         }
@@ -249,6 +250,39 @@ INSTANTIATE_TEST_SUITE_P(Refusals, ClosedFolder,
                          ::testing::Values(FolderRefusal{"NoNewFile", true, false},
                                            FolderRefusal{"NoMoveOverTheOldFile", false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Where the system keeps the old file under a spare name on the way, a failure to remove that
+// spare comes after the new image is in place: it is reported, and nothing is written again.
+TEST_F(CardFile, AFailureAfterTheNewImageIsInPlaceIsReportedAndNeverRestartsTheSave) {
+    WriteFile(dir.file("card.ocb"), SampleBytes(64, 4));
+    card::FileLayer files = card::SystemFileLayer();
+    // The system's own spare where it keeps one, else one made here as it would be.
+    auto kept = std::make_shared<std::string>();
+    files.replace = [&, kept, replace = files.replace](const std::string& temporary,
+                                                       const card::SaveTarget& target,
+                                                       std::string& spare) {
+        const std::string old = ReadFile(target.path);
+        const int code = replace(temporary, target, spare);
+        if (code == 0 && spare.empty()) {
+            spare = dir.file("spare");
+            WriteFile(spare, old);
+        }
+        *kept = spare;
+        return code;
+    };
+    files.remove = [kept, remove = files.remove](const std::string& name) {
+        return name == *kept ? int{card::FileAccessDenied} : remove(name);
+    };
+    int inPlace = 0;
+    test_support::CountOpensInPlace(files, inPlace);
+    EXPECT_EQ(
+        ErrorTextOf([&] { card::SaveCardFile(dir.file("card.ocb"), SampleReadImage(5), files); }),
+        "File access denied");
+    EXPECT_EQ(ReadFile(dir.file("card.ocb")), ImageBytes(SampleReadImage(5)));
+    EXPECT_EQ(inPlace, 1) << "only the check that the file may be written";
+    EXPECT_EQ(test_support::EntryCount(dir.path()), 2u);
+    EXPECT_EQ(ReadFile(*kept), SampleBytes(64, 4)) << "the old image, still in the spare";
+}
 
 TEST_F(CardFile, ThousandsOfRandomFilesLoadOverThePreviousImage) {
     std::mt19937 random(64);

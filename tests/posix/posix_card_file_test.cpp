@@ -1,12 +1,16 @@
 // Card files on a POSIX system: permissions, users, links and the kinds of file a name can be.
 #include "card/card_file.h"
 
+// The file layer under the routines, to end a save at a chosen step.
+#include "file_layer.h"
+
 #include "support/card_samples.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstddef>
 #include <cstdio>
 
@@ -18,6 +22,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -100,6 +105,64 @@ TEST_F(PosixCardFile, SaveThroughASymbolicLinkWritesTheFileItPointsTo) {
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(ReadFile(dir.file("target.ocb")), ImageBytes(SampleReadImage(2)));
 }
+
+// A link that someone planted in a shared folder (sticky, open to all) for a save to follow.
+struct PlantedLink {
+    const char* name;
+    uid_t linkOwner;
+    uid_t saver;       // root or the unprivileged user
+    uid_t targetOwner; // the file the link points to, which the saver may write
+    bool followed;
+};
+
+constexpr uid_t Root = 0;
+constexpr uid_t Nobody = test_support::UnprivilegedId;
+constexpr uid_t AnotherUser = 1001;
+
+class LinkInASharedFolder : public PosixCardFile,
+                            public ::testing::WithParamInterface<PlantedLink> {};
+
+// Followed only as the kernel's guard against planted links would follow it (the link is the
+// saver's own or the folder owner's), whatever that guard's setting on this machine.
+TEST_P(LinkInASharedFolder, IsFollowedOnlyWhenTheSaverOrTheFolderOwnerMadeIt) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "links of other users need root";
+    }
+    const PlantedLink& c = GetParam();
+    const std::string shared = dir.file("shared");
+    const std::string kept = dir.file("kept");
+    ::mkdir(shared.c_str(), 0700);
+    ::mkdir(kept.c_str(), 0755);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    WriteFile(kept + "/card.ocb", SampleBytes(64, 9));
+    ASSERT_EQ(::chown((kept + "/card.ocb").c_str(), c.targetOwner, c.targetOwner), 0);
+    ASSERT_EQ(::chmod((kept + "/card.ocb").c_str(), 0644), 0);
+    const std::string link = shared + "/card.ocb";
+    ASSERT_EQ(::symlink((kept + "/card.ocb").c_str(), link.c_str()), 0);
+    ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+
+    const auto save = [&] {
+        return ErrorTextOf([&] { card::SaveCardFile(link, SampleReadImage(2)); });
+    };
+    const std::string result = c.saver == Root ? save() : RunUnprivileged(save);
+
+    EXPECT_EQ(result, c.followed ? "no error" : "File access denied");
+    EXPECT_EQ(ReadFile(kept + "/card.ocb"),
+              c.followed ? ImageBytes(SampleReadImage(2)) : SampleBytes(64, 9));
+    struct stat st {};
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(test_support::EntryCount(shared), 1u);
+    EXPECT_EQ(test_support::EntryCount(kept), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Owners, LinkInASharedFolder,
+    ::testing::Values(PlantedLink{"ByAUserForRoot", Nobody, Root, Root, false},
+                      PlantedLink{"ByAnotherUserForAUser", AnotherUser, Nobody, Nobody, false},
+                      PlantedLink{"ByTheSaver", Nobody, Nobody, Nobody, true},
+                      PlantedLink{"ByTheFolderOwner", Root, Nobody, Nobody, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // link1 -> link2 -> ... -> linkN -> card.ocb
 std::string MakeLinkChain(const TempDir& dir, int links) {
@@ -327,6 +390,62 @@ INSTANTIATE_TEST_SUITE_P(
         KeptFile{"FileOfAnotherOwnerInAStickyFolder", 01777, OtherUser, SharedGroup, 0660, false,
                  false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A save that a signal ends: while the new file is written and pushed to the disk (a slow disk
+// is the likely time for a user's Ctrl-C), or just before it is moved over the old one.
+struct EndingSignal {
+    const char* name;
+    int signal;
+    bool beforeTheMove; // else while the new file is flushed
+};
+
+class SaveEndedBy : public PosixCardFile, public ::testing::WithParamInterface<EndingSignal> {};
+
+TEST_P(SaveEndedBy, LeavesTheOldFileAndNoSpareBeside) {
+    const EndingSignal& c = GetParam();
+    WriteFile(dir.file("card.ocb"), SampleBytes(64, 5));
+    card::FileLayer files = card::SystemFileLayer();
+    const auto end = [signal = c.signal] { ::kill(::getpid(), signal); };
+    if (c.beforeTheMove) {
+        files.replace = [end, replace = files.replace](const std::string& temporary,
+                                                       const card::SaveTarget& target,
+                                                       std::string& spare) {
+            end();
+            return replace(temporary, target, spare);
+        };
+    } else {
+        files.flush = [end, flush = files.flush](card::FileHandle file) {
+            end();
+            return flush(file);
+        };
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // As a program started from a terminal has it, even where the tests run in the
+        // background, with the signal ignored.
+        struct sigaction current {};
+        if (::sigaction(c.signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
+            ::signal(c.signal, SIG_DFL);
+        }
+        card::SaveCardFile(dir.file("card.ocb"), SampleReadImage(3), files);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal)
+        << "the save did not end as the signal ends a program";
+    EXPECT_EQ(test_support::EntryCount(dir.path()), 1u);
+    EXPECT_EQ(ReadFile(dir.file("card.ocb")), SampleBytes(64, 5));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SaveEndedBy,
+                         ::testing::Values(EndingSignal{"InterruptWhileFlushing", SIGINT, false},
+                                           EndingSignal{"TerminateWhileFlushing", SIGTERM, false},
+                                           EndingSignal{"InterruptBeforeTheMove", SIGINT, true},
+                                           EndingSignal{"TerminateBeforeTheMove", SIGTERM, true},
+                                           EndingSignal{"HangUpBeforeTheMove", SIGHUP, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PosixCardFile, LoadOfAnUnreadableFileIsRefused) {
     WriteFile(dir.file("card.ocb"), SampleBytes(64, 3));

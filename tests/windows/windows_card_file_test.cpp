@@ -3,9 +3,11 @@
 #include "card/file_error.h"
 
 // The file layer's inside.
+#include "file_layer.h"
 #include "windows_file_error.h"
 
 #include "support/card_samples.h"
+#include "support/file_layer_doubles.h"
 #include "support/error_text.h"
 #include "support/temp_dir.h"
 
@@ -209,6 +211,28 @@ TEST_F(WindowsCardFile, AFailedReplaceLeavesNoSpareFile) {
     EXPECT_NE(error, "no error");
     EXPECT_EQ(entries, 1u);
     EXPECT_EQ(ReadFile(dir.file("card.ocb")), SampleBytes(64, 7));
+}
+
+// The old file waits under a spare name until the new one is in place; a spare that cannot be
+// removed then is reported, the new image stays, and the save does not start again in place.
+TEST_F(WindowsCardFile, ASpareThatCannotBeRemovedIsReportedAndTheSaveNotRestarted) {
+    WriteFile(dir.file("card.ocb"), SampleBytes(64, 6));
+    card::FileLayer files = card::SystemFileLayer();
+    files.remove = [](const std::string&) { return int{card::FileAccessDenied}; };
+    int inPlace = 0;
+    test_support::CountOpensInPlace(files, inPlace);
+    EXPECT_EQ(
+        ErrorTextOf([&] { card::SaveCardFile(dir.file("card.ocb"), SampleReadImage(2), files); }),
+        "File access denied");
+    EXPECT_EQ(ReadFile(dir.file("card.ocb")), ImageBytes(SampleReadImage(2)));
+    EXPECT_EQ(inPlace, 1) << "only the check that the file may be written";
+    std::vector<std::string> spares;
+    for (const auto& entry : std::filesystem::directory_iterator(Wide(dir.path()))) {
+        if (entry.path().filename() != L"card.ocb") {
+            spares.push_back(ReadFile(entry.path().u8string()));
+        }
+    }
+    EXPECT_EQ(spares, std::vector<std::string>{SampleBytes(64, 6)}) << "the old image, kept";
 }
 
 struct SystemErrorCase {

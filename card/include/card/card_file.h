@@ -18,10 +18,11 @@ struct FileLayer;
 std::uint64_t LoadCardFile(const std::string& path, CardImage& image);
 std::uint64_t LoadCardFile(const std::string& path, CardImage& image, const FileLayer& files);
 
-// Writes the CardSize card bytes to a new or an existing regular file. The file is replaced only
-// once the new contents are complete on disk, so a failed save leaves the old file untouched;
-// where the folder allows no new file beside it, a file the user may write is written in place.
-// Throws FileError.
+// Writes the CardSize card bytes to a new or an existing regular file: to a new file beside it,
+// moved over it once complete on disk, so that a failed save leaves the old file untouched.
+// Where a new file would lose something of the old one (owner, group, rights, ACL, attributes,
+// links) or the folder allows none, a file the user may write is written in place, which a
+// failure may leave changed. Throws FileError.
 void SaveCardFile(const std::string& path, const CardImage& image);
 void SaveCardFile(const std::string& path, const CardImage& image, const FileLayer& files);
 
