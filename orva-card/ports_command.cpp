@@ -35,7 +35,8 @@ Json PortJson(const ports::PortAssessment& report) {
     }
     object["access"] = nullptr;
     if (report.access) {
-        object["access"] = *report.access == ports::PortAccessWay::Ppdev ? "ppdev" : "direct";
+        const char* const ways[] = {"ppdev", "direct", "serial"};
+        object["access"] = ways[static_cast<int>(*report.access)];
     }
     const char* const states[] = {"ready", "busy", "refused"};
     object["state"] = states[static_cast<int>(report.state)];

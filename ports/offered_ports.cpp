@@ -39,12 +39,12 @@ OfferedPort Offer(std::uint16_t base, const std::vector<ListedPort>& listed) {
 } // namespace
 
 bool operator==(const ListedPort& a, const ListedPort& b) {
-    return std::tie(a.name, a.base, a.ecpBase, a.device, a.holder) ==
-           std::tie(b.name, b.base, b.ecpBase, b.device, b.holder);
+    return std::tie(a.name, a.base, a.ecpBase, a.device, a.holder, a.kind) ==
+           std::tie(b.name, b.base, b.ecpBase, b.device, b.holder, b.kind);
 }
 
 bool operator==(const OfferedPort& a, const OfferedPort& b) {
-    return std::tie(a.base, a.name, a.listed) == std::tie(b.base, b.name, b.listed);
+    return std::tie(a.base, a.name, a.listed, a.kind) == std::tie(b.base, b.name, b.listed, b.kind);
 }
 
 std::vector<OfferedPort> OfferedPorts(const std::vector<ListedPort>& listed) {

@@ -14,13 +14,16 @@ constexpr std::uint16_t Lpt2Base = 0x278;
 // The port both programs read until the user picks another.
 constexpr std::uint16_t DefaultPortBase = Lpt1Base;
 
-// A parallel port as the system lists it.
+enum class PortKind { Parallel, Serial };
+
+// A port as the system lists it. A serial port has no base address.
 struct ListedPort {
     std::string name; // the system's own: "parport0", "LPT3"
     std::uint16_t base = 0;
     std::optional<std::uint16_t> ecpBase;
     std::optional<std::string> device; // the port's device node, where the system has one
     std::optional<std::string> holder; // who holds it, "none" when free; where the system says
+    PortKind kind = PortKind::Parallel;
 };
 
 // A port the program offers: the only addresses it ever opens or addresses.
@@ -28,6 +31,7 @@ struct OfferedPort {
     std::uint16_t base = 0;
     std::string name; // as the window's port box shows it: "$378", "$D010"
     std::optional<ListedPort> listed;
+    PortKind kind = PortKind::Parallel;
 };
 
 bool operator==(const ListedPort& a, const ListedPort& b);
