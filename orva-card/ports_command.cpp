@@ -14,8 +14,13 @@ namespace {
 Json PortJson(const ports::PortAssessment& report) {
     const ports::OfferedPort& port = report.port;
     Json object;
+    const bool serial = port.kind == ports::PortKind::Serial;
     object["name"] = port.name;
-    object["base"] = port.base;
+    object["kind"] = serial ? "serial" : "parallel";
+    object["base"] = nullptr;
+    if (!serial) {
+        object["base"] = port.base;
+    }
     object["ecp_base"] = nullptr;
     object["device"] = nullptr;
     object["holder"] = nullptr;

@@ -1,5 +1,7 @@
 #include "linux_port_ways.h"
 
+#include <algorithm>
+
 namespace ports {
 
 namespace {
@@ -138,9 +140,17 @@ KernelPortAccess ThisKernel(const std::string& procRoot, const std::string& devi
 PortSystem ThisSystem() {
     // The ways keep a reference to the kernel's access: one for the program's life.
     static const KernelPortAccess kernel = ThisKernel();
-    return {[] { return ListParports(); },
+    return {[] {
+                std::vector<ListedPort> listed = ListParports();
+                const std::vector<ListedPort> serial = ListSerialPorts();
+                listed.insert(listed.end(), serial.begin(), serial.end());
+                return listed;
+            },
             [](const OfferedPort& port, const std::vector<ListedPort>& listed) {
-                return LinuxPortWays(port, !listed.empty(), kernel);
+                const bool parallel =
+                    std::any_of(listed.begin(), listed.end(),
+                                [](const ListedPort& p) { return p.kind == PortKind::Parallel; });
+                return LinuxPortWays(port, parallel, kernel);
             }};
 }
 

@@ -28,8 +28,11 @@ struct ListedPort {
 
 // A port the program offers: the only addresses it ever opens or addresses.
 struct OfferedPort {
+    // A parallel port's base address. A serial port has none: a number of the program's own,
+    // unlike every offered parallel port's base, stands for it where the ports are chosen and
+    // read, and is never an address the program gives the system.
     std::uint16_t base = 0;
-    std::string name; // as the window's port box shows it: "$378", "$D010"
+    std::string name; // as the window's port box shows it: "$378", "$D010", "ttyUSB0", "COM3"
     std::optional<ListedPort> listed;
     PortKind kind = PortKind::Parallel;
 };
@@ -37,7 +40,8 @@ struct OfferedPort {
 bool operator==(const ListedPort& a, const ListedPort& b);
 bool operator==(const OfferedPort& a, const OfferedPort& b);
 
-// 0x378 and 0x278 first, in that order, then every other listed port by base address.
+// 0x378 and 0x278 first, in that order, then every other listed parallel port by base address,
+// then the serial ports in the order listed.
 std::vector<OfferedPort> OfferedPorts(const std::vector<ListedPort>& listed);
 
 // "$" and the base in upper-case hex: "$378", "$D010".
@@ -49,9 +53,9 @@ const OfferedPort* FindOfferedPort(const std::vector<OfferedPort>& offered, std:
 const OfferedPort* OfferedPortWithBoxText(const std::vector<OfferedPort>& offered,
                                           const std::string& text);
 
-// The offered port a user's name for it stands for, in any case: its base in hex as 378, $378
-// or 0x378; lpt1 or lpt2 for the classic two; the system's name or device of a listed port
-// (parport0, /dev/parport0).
+// The offered port a user's name for it stands for, in any case: a parallel port's base in hex
+// as 378, $378 or 0x378; lpt1 or lpt2 for the classic two; the system's name or device of a
+// listed port (parport0, /dev/parport0, ttyUSB0, /dev/ttyUSB0, com3).
 const OfferedPort* OfferedPortNamed(const std::vector<OfferedPort>& offered,
                                     const std::string& name);
 
