@@ -16,11 +16,11 @@ Json PortJson(const ports::PortAssessment& report) {
     Json object;
     const bool serial = port.kind == ports::PortKind::Serial;
     object["name"] = port.name;
-    object["kind"] = serial ? "serial" : "parallel";
     object["base"] = nullptr;
     if (!serial) {
         object["base"] = port.base;
     }
+    object["kind"] = serial ? "serial" : "parallel";
     object["ecp_base"] = nullptr;
     object["device"] = nullptr;
     object["holder"] = nullptr;
