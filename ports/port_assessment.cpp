@@ -81,7 +81,9 @@ std::unique_ptr<reader::PortIo> OpenByWays(const OfferedPort& port,
     case OpenOutcome::Busy:
         // The way found the holder itself when the records did not name one.
         if (last.state != PortState::Busy) {
-            last.advice = {Cause::HeldByAnotherProgram, std::nullopt};
+            const bool serial = last.access == PortAccessWay::Serial;
+            last.advice = {serial ? Cause::SerialPortHeld : Cause::HeldByAnotherProgram,
+                           std::nullopt};
         }
         return std::make_unique<BusyPort>(last.advice);
     case OpenOutcome::Unavailable:

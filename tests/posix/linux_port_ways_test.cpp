@@ -41,6 +41,8 @@ struct FakeKernel {
     int directWrites = 0;
     ports::TtyAccess tty = ports::TtyAccess::Opens;
     std::optional<std::string> ttyHolder = std::nullopt;
+    // Another program takes the port exclusively between the assessment and the open.
+    bool ttyTakenMeanwhile = false;
     int ttyWrites = 0;
 
     ports::KernelPortAccess access() {
@@ -59,6 +61,9 @@ struct FakeKernel {
         kernel.tty = [this](const ports::ListedPort&) { return tty; };
         kernel.ttyHolder = [this](const ports::ListedPort&) { return ttyHolder; };
         kernel.openTty = [this](const ports::ListedPort&, std::uint16_t) {
+            if (ttyTakenMeanwhile) {
+                return ports::Opening{ports::OpenOutcome::Busy, nullptr};
+            }
             return ports::Opening{ports::OpenOutcome::Opened,
                                   std::make_unique<CountingPort>(ttyWrites)};
         };
@@ -320,6 +325,17 @@ INSTANTIATE_TEST_SUITE_P(
                                  Refused,
                                  {Cause::NoSerialDevice, std::nullopt}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SerialAgreement, APortTakenBetweenTheAssessmentAndTheOpenIsASerialPortBusy) {
+    FakeKernel kernel{Opens, "none", Granted};
+    kernel.ttyTakenMeanwhile = true;
+    const ports::KernelPortAccess access = kernel.access();
+    const auto port = SerialPort("/dev/ttyUSB0");
+    const ReadResult read = Read(port, ports::LinuxPortWays(port, true, access), kernel);
+    EXPECT_EQ(read.failed, Busy);
+    EXPECT_EQ(read.advice, (ports::PortAdvice{Cause::SerialPortHeld, std::nullopt}));
+    EXPECT_FALSE(read.wrote.has_value());
+}
 
 // The kernel's lockdown gives no program direct I/O, whatever its capabilities.
 TEST(DirectIo, UnderLockdownTheKernelForbidsIt) {
