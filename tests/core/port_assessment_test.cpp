@@ -6,7 +6,9 @@
 // The port layer's inside.
 #include "port_opening.h"
 
+#include "support/counting_port.h"
 #include "support/error_text.h"
+#include "support/instant_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -20,16 +22,6 @@ using ports::Cause;
 using ports::OpenOutcome;
 using ports::PortAccessWay;
 using ports::PortState;
-
-class FixedPort : public reader::PortIo {
-public:
-    explicit FixedPort(int& writes) : writes_(writes) {}
-    void WritePort(std::uint16_t, std::uint16_t) override { ++writes_; }
-    std::uint16_t ReadPort(std::uint16_t) override { return 0x1234; }
-
-private:
-    int& writes_;
-};
 
 // A way whose answers a test sets, and which counts what is asked of it.
 struct FakeWay {
@@ -51,7 +43,7 @@ struct FakeWay {
                     ++opened;
                     ports::Opening opening{openOutcome, nullptr};
                     if (openOutcome == OpenOutcome::Opened || openOutcome == OpenOutcome::Failed) {
-                        opening.port = std::make_unique<FixedPort>(writes);
+                        opening.port = std::make_unique<test_support::CountingPort>(writes);
                     }
                     return opening;
                 }};
@@ -65,20 +57,6 @@ const ports::WayAnswer NoCapability{PortState::Refused, {Cause::NoRawIoCapabilit
 
 const ports::OfferedPort Lpt1{0x378, "$378", std::nullopt};
 
-// Time passes only by the read's own pauses.
-class InstantClock : public ports::ClaimClock {
-public:
-    std::chrono::steady_clock::time_point Now() override { return now_; }
-    void Pause(std::chrono::milliseconds length) override { now_ += length; }
-    std::chrono::milliseconds passed() const {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(now_ - start_);
-    }
-
-private:
-    std::chrono::steady_clock::time_point start_{};
-    std::chrono::steady_clock::time_point now_{};
-};
-
 class Ways : public ::testing::Test {
 protected:
     std::vector<ports::PortWay> ways() { return {first.way(), second.way()}; }
@@ -87,7 +65,7 @@ protected:
 
     FakeWay first{PortAccessWay::Ppdev};
     FakeWay second{PortAccessWay::Direct};
-    InstantClock clock;
+    test_support::InstantClock clock;
 };
 
 TEST_F(Ways, TheFirstReadyWayIsTakenAndTheLaterOnesAreNotAsked) {

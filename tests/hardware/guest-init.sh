@@ -10,14 +10,16 @@ say booted uptime=$(cut -d' ' -f1 /proc/uptime)
 # A holder stuck in the kernel shows up in the log within seconds instead of two minutes.
 [ -w /proc/sys/kernel/hung_task_timeout_secs ] && echo 2 >/proc/sys/kernel/hung_task_timeout_secs
 
-# run_read USER PORT: one read as USER; sets status, ms, hex, credit and stderr (its first
-# line). A read that hangs is ended after 20 s, so that it fails its case, not the whole guest.
+# run_read USER PORT [PROGRAM]: one read as USER, by orva-card or a copy of it; sets status,
+# ms, hex, credit and stderr (its first line). A read that hangs is ended after 20 s, so that it
+# fails its case, not the whole guest.
 run_read() {
+    read="${3:-orva-card} read --json --port $2"
     start=$(orva-port-check clock)
     if [ "$1" = root ]; then
-        timeout 20 read-port "$2" >/tmp/out 2>/tmp/err
+        timeout 20 $read >/tmp/out 2>/tmp/err
     else
-        timeout 20 su -s /bin/sh "$1" -c "read-port $2" >/tmp/out 2>/tmp/err
+        timeout 20 su -s /bin/sh "$1" -c "$read" >/tmp/out 2>/tmp/err
     fi
     status=$?
     ms=$(($(orva-port-check clock) - start))
@@ -26,6 +28,24 @@ run_read() {
     stderr=$(head -n 1 /tmp/err | tr ' ' '_')
 }
 report() { say "$1" status=$status ms=$ms hex=${hex:-none} credit=${credit:-none} stderr=${stderr:-none} "$2"; }
+
+# run_ports USER [PROGRAM]: orva-card ports as USER; prints, for each port, its state and
+# device and the advice under it, with spaces as underscores: 378=ready_(ppdev)
+# dev378=/dev/parport1 advice278=...
+run_ports() {
+    if [ "$1" = root ]; then
+        ${2:-orva-card} ports >/tmp/ports 2>&1
+    else
+        su -s /bin/sh "$1" -c "${2:-orva-card} ports" >/tmp/ports 2>&1
+    fi
+    echo "status=$?"
+    awk '/^[$]/ { n = substr($1, 2); s = $3; for (i = 4; i <= NF; i++) s = s "_" $i
+                  printf " %s=%s dev%s=%s", n, s, n, $2; last = n; next }
+         /^  / { a = substr($0, 3); gsub(/ /, "_", a); printf " advice%s=%s", last, a }' /tmp/ports
+}
+
+# Before the parallel-port drivers are loaded the kernel lists no port at all.
+say ports-no-driver $(run_ports reader)
 
 # The ports as the firmware's ACPI tables describe them, an add-in card's at 0xD010 among
 # them: numbered against the grain, so picking a device by its number instead of its base
@@ -60,20 +80,6 @@ report lp-378 "data378=$(data_of "$D378") data278=$(data_of "$D278")"
 mark_both
 run_read reader 278
 report lp-278 "data378=$(data_of "$D378") data278=$(data_of "$D278")"
-
-# run_ports USER: orva-card ports as USER; prints, for each port, its state and device and
-# the advice under it, with spaces as underscores: 378=ready_(ppdev) dev378=/dev/parport1.
-run_ports() {
-    if [ "$1" = root ]; then
-        orva-card ports >/tmp/ports 2>&1
-    else
-        su -s /bin/sh "$1" -c "orva-card ports" >/tmp/ports 2>&1
-    fi
-    echo "status=$?"
-    awk '/^[$]/ { n = substr($1, 2); s = $3; for (i = 4; i <= NF; i++) s = s "_" $i
-                  printf " %s=%s dev%s=%s", n, s, n, $2; last = n; next }
-         /^  / { a = substr($0, 3); gsub(/ /, "_", a); printf " advice%s=%s", last, a }' /tmp/ports
-}
 
 # The add-in card: what orva-card ports tells a user in group lp, then a read by its base and
 # by its device, and an address next to it that the machine does not list.
@@ -152,6 +158,7 @@ busy_case busy-claim-wait root shared
 umount "/proc/sys/dev/parport/${D378##*/}/devices/active"
 
 . /lib/cases/guest-capability.sh
+. /lib/cases/guest-holders.sh
 
 if dmesg | grep -E -q 'blocked for more than|hung_task|know how to wake|forgot to release'; then
     dmesg | grep -E 'blocked for more than|hung_task|know how to wake|forgot to release|parport'

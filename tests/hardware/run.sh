@@ -72,11 +72,9 @@ done
 for program in $programs; do
     cp "$build/bin/$program" "$root/bin/"
 done
-printf '#!/bin/sh\nexec orva-card read --json --port "$1"\n' >"$root/bin/read-port"
-chmod 755 "$root/bin/read-port"
 cp "$src/tests/hardware/guest-init.sh" "$root/init"
 mkdir -p "$root/lib/cases"
-cp "$src/tests/hardware/guest-capability.sh" "$root/lib/cases/"
+cp "$src/tests/hardware/guest-capability.sh" "$src/tests/hardware/guest-holders.sh" "$root/lib/cases/"
 chmod 755 "$root/init"
 cat >"$root/etc/passwd" <<'USERS'
 root:x:0:0:root:/tmp:/bin/sh
@@ -213,6 +211,23 @@ check card-unlisted status is 2
 check card-unlisted stderr has "'d014'_is_not_a_port_this_machine_offers"
 check card-unlisted hex is none
 for port in 378 278 D010; do check card-unlisted data$port is 55; done
+# A holder the kernel records forbids direct I/O, whether the device is refused or missing.
+check ports-held-lp-capability 378 is "busy:_held_by_lp"
+check ports-held-lp-capability advice378 has "sudo_rmmod_lp"
+check ports-held-root-without-ppdev 378 is "busy:_held_by_ppdev0"
+check ports-held-root-without-ppdev advice378 has "the_kernel_records_it_as_ppdev0"
+for c in held-lp-capability held-root-without-ppdev; do
+    check $c status is 4
+    check $c stderr has Parallel_port_busy.
+    check $c hex is none
+    check $c data378 is 55
+done
+# Without parport_pc the kernel lists no port: the advice is to load it, not to list the ports.
+check ports-no-driver status is 4
+for port in 378 278; do
+    check ports-no-driver $port is refused
+    check ports-no-driver advice$port has "sudo_modprobe_parport_pc_ppdev"
+done
 check kernel-log clean is yes
 
 echo

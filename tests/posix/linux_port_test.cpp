@@ -9,6 +9,7 @@
 #include "port_opening.h"
 #include "ppdev_port.h"
 
+#include "support/instant_clock.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
 
@@ -33,16 +34,6 @@ protected:
     std::string dev() const { return dir.file("dev"); }
 
     TempDir dir;
-};
-
-// Time passes only by the claim's own pauses.
-class InstantClock : public ports::ClaimClock {
-public:
-    std::chrono::steady_clock::time_point Now() override { return now_; }
-    void Pause(std::chrono::milliseconds length) override { now_ += length; }
-
-private:
-    std::chrono::steady_clock::time_point now_{};
 };
 
 TEST_F(FakeParportTree, DeviceThatCannotBeOpenedIsNoAccess) {
@@ -106,7 +97,7 @@ TEST_F(FakeParportTree, DeviceHeldByAnotherDriverIsABusyPortNotTheNextWay) {
     const ports::OfferedPort port{0x378, "$378", listed[0]};
     const ports::KernelPortAccess kernel = ports::ThisKernel(proc(), dev());
 
-    InstantClock clock;
+    test_support::InstantClock clock;
     const auto start = clock.Now();
     const auto opened = ports::OpenByWays(port, ports::LinuxPortWays(port, true, kernel), clock);
     EXPECT_EQ(clock.Now() - start, ports::BusyPortLimit);

@@ -6,6 +6,8 @@
 #include "linux_port_ways.h"
 #include "port_opening.h"
 
+#include "support/counting_port.h"
+#include "support/instant_clock.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -20,17 +22,6 @@ using ports::DeviceAccess;
 using ports::DirectIo;
 using ports::PortAccessWay;
 using ports::PortState;
-
-// Counts the writes that reach it: a read may touch the registers of one way only.
-class CountingPort : public reader::PortIo {
-public:
-    explicit CountingPort(int& writes) : writes_(writes) {}
-    void WritePort(std::uint16_t, std::uint16_t) override { ++writes_; }
-    std::uint16_t ReadPort(std::uint16_t) override { return 0; }
-
-private:
-    int& writes_;
-};
 
 // The kernel as a test lays it out: what it tells, and the ports that the ways open.
 struct FakeKernel {
@@ -53,10 +44,10 @@ struct FakeKernel {
         kernel.claimPpdev = [this](const ports::ListedPort&, std::uint16_t,
                                    std::chrono::milliseconds) {
             return ports::Opening{ports::OpenOutcome::Opened,
-                                  std::make_unique<CountingPort>(ppdevWrites)};
+                                  std::make_unique<test_support::CountingPort>(ppdevWrites)};
         };
         kernel.openDirect = [this](std::uint16_t) {
-            return std::make_unique<CountingPort>(directWrites);
+            return std::make_unique<test_support::CountingPort>(directWrites);
         };
         kernel.tty = [this](const ports::ListedPort&) { return tty; };
         kernel.ttyHolder = [this](const ports::ListedPort&) { return ttyHolder; };
@@ -69,15 +60,6 @@ struct FakeKernel {
         };
         return kernel;
     }
-};
-
-class InstantClock : public ports::ClaimClock {
-public:
-    std::chrono::steady_clock::time_point Now() override { return now_; }
-    void Pause(std::chrono::milliseconds length) override { now_ += length; }
-
-private:
-    std::chrono::steady_clock::time_point now_{};
 };
 
 const ports::OfferedPort ListedD010{
@@ -101,7 +83,7 @@ struct ReadResult {
 
 ReadResult Read(const ports::OfferedPort& port, const std::vector<ports::PortWay>& ways,
                 FakeKernel& kernel) {
-    InstantClock clock;
+    test_support::InstantClock clock;
     ReadResult result;
     try {
         ports::OpenByWays(port, ways, clock)->WritePort(port.base, 0);

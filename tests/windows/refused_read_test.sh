@@ -24,7 +24,7 @@ for port in 378 lpt2; do
     check "first line of stderr, port $port" "$(head -n 1 "$work/err" | tr -d '\r')" \
         "orva-card: Privileged instruction."
     check "second line of stderr, port $port" "$(sed -n 2p "$work/err" | tr -d '\r')" \
-        "orva-card: no parallel port at this address: \`orva-card ports\` lists the ports this machine has"
+        "orva-card: no parallel port at this address: pick one the system lists."
     check "the --output file, port $port" "$(cat "$work/card.ocb")" "old card image"
     check "files in the folder, port $port" "$(ls "$work" | tr '\n' ' ')" "card.ocb err out "
 done

@@ -1,7 +1,16 @@
-// The parallel ports among the Ports class's devices, through a double of the setup API.
+// The parallel ports among the Ports class's devices, through a double of the setup API, and
+// the ways to them through a double of the system.
 #include "ports/machine_ports.h"
 #include "ports/offered_ports.h"
+#include "ports/port_error.h"
+
+// The port layer's inside.
+#include "port_opening.h"
 #include "windows_port_list.h"
+#include "windows_port_ways.h"
+
+#include "support/counting_port.h"
+#include "support/instant_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -47,14 +56,72 @@ TEST(WindowsPortList, ParallelPortsWithTheirBaseAndEcpRangeInTheSystemsOrder) {
 }
 
 // Windows keeps no holder of a port and has no device for it here: null, not "none".
-TEST(WindowsPortList, AListedPortWithoutInpOutIsRefusedWithItsAdvice) {
+TEST(WindowsPortList, AListedPortHasNoHolderRecord) {
     RecordsDouble records({{L"LPT3", {{0xD010, 0xD017}}}});
     const auto offered = ports::OfferedPorts(ports::ListWindowsPorts(records));
-    const auto report = ports::AssessPort(offered[2], ports::AccessFacts{});
-    EXPECT_EQ(report.state, ports::PortState::Refused);
-    EXPECT_NE(report.advice.find("InpOut32"), std::string::npos) << report.advice;
     EXPECT_EQ(offered[2].listed->holder, std::nullopt);
 }
+
+struct WaysCase {
+    const char* name;
+    bool listed;
+    ports::InpOutState inpOut;
+    bool portInstructions;
+    ports::PortState state;
+    ports::Cause cause;
+    int inpOutWrites;
+    int instructionWrites;
+};
+
+class WindowsWays : public ::testing::TestWithParam<WaysCase> {};
+
+// The report and the read take the same way: InpOut32 first, then the port instructions.
+TEST_P(WindowsWays, TheReportAndTheReadAgree) {
+    const WaysCase& c = GetParam();
+    int inpOutWrites = 0;
+    int instructionWrites = 0;
+    const ports::WindowsPortAccess system{
+        [&] { return c.inpOut; },
+        [&] { return std::make_unique<test_support::CountingPort>(inpOutWrites); },
+        [&](std::uint16_t) { return c.portInstructions; },
+        [&] { return std::make_unique<test_support::CountingPort>(instructionWrites); }};
+    const ports::OfferedPort port =
+        c.listed ? ports::OfferedPort{0xD010, "$D010",
+                                      ports::ListedPort{"LPT3", 0xD010, std::nullopt, std::nullopt,
+                                                        std::nullopt}}
+                 : ports::OfferedPort{0x378, "$378", std::nullopt};
+    const auto ways = ports::WindowsPortWays(port, system);
+    const auto report = ports::AssessPort(port, ways);
+    EXPECT_EQ(report.state, c.state);
+    EXPECT_EQ(report.advice.cause, c.cause);
+
+    test_support::InstantClock clock;
+    const auto opened = ports::OpenByWays(port, ways, clock);
+    try {
+        opened->WritePort(port.base, 0);
+        EXPECT_EQ(c.state, ports::PortState::Ready);
+    } catch (const ports::PrivilegedInstruction& refused) {
+        EXPECT_EQ(refused.advice(), report.advice);
+    }
+    EXPECT_EQ(inpOutWrites, c.inpOutWrites);
+    EXPECT_EQ(instructionWrites, c.instructionWrites);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Systems, WindowsWays,
+    ::testing::Values(WaysCase{"InpOut", true, ports::InpOutState::Running, true,
+                               ports::PortState::Ready, ports::Cause::None, 1, 0},
+                      WaysCase{"PortInstructions", true, ports::InpOutState::NotInstalled, true,
+                               ports::PortState::Ready, ports::Cause::None, 0, 1},
+                      WaysCase{"ListedWithoutInpOut", true, ports::InpOutState::NotInstalled, false,
+                               ports::PortState::Refused, ports::Cause::NoInpOut, 0, 0},
+                      WaysCase{"UnlistedWithoutInpOut", false, ports::InpOutState::NotInstalled,
+                               false, ports::PortState::Refused, ports::Cause::NoPortAtAddress, 0,
+                               0},
+                      WaysCase{"DriverRefused", true, ports::InpOutState::DriverNotRunning, false,
+                               ports::PortState::Refused, ports::Cause::InpOutDriverNotRunning, 0,
+                               0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WindowsPortList, DevicesThatAreNoAddressableParallelPortAreLeftOut) {
     RecordsDouble records({
