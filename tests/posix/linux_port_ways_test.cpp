@@ -56,7 +56,7 @@ struct FakeKernel {
                 return ports::Opening{ports::OpenOutcome::Busy, nullptr};
             }
             return ports::Opening{ports::OpenOutcome::Opened,
-                                  std::make_unique<CountingPort>(ttyWrites)};
+                                  std::make_unique<test_support::CountingPort>(ttyWrites)};
         };
         return kernel;
     }
