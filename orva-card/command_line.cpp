@@ -18,7 +18,8 @@ namespace {
 const char PortHelp[] =
     R"(PORT is a port this machine offers (orva-card ports lists them): its base in
 hex as 378, $378 or 0x378 (any case; d010, $D010 or 0xD010 for a card at 0xD010),
-lpt1 or lpt2 for 0x378 or 0x278, or on Linux its device, /dev/parportN or parportN.
+lpt1 or lpt2 for 0x378 or 0x278, or on Linux its device or name: /dev/parportN or
+parportN, a serial adapter's /dev/ttyUSB0 or ttyUSB0.
 )";
 
 const char Footer[] = R"(
@@ -87,7 +88,7 @@ std::string CommandError(const std::vector<std::string>& arguments, const CLI::A
     return PrintableName(option) + ": unknown option";
 }
 
-// "$378 (lpt1), $278 (lpt2), $D010 (parport0, /dev/parport0)"
+// "$378 (lpt1), $278 (lpt2), $D010 (parport0, /dev/parport0), ttyUSB0 (/dev/ttyUSB0)"
 std::string PortList(const std::vector<ports::OfferedPort>& offered) {
     std::string list;
     for (const ports::OfferedPort& port : offered) {
@@ -95,7 +96,10 @@ std::string PortList(const std::vector<ports::OfferedPort>& offered) {
                             : port.base == ports::Lpt2Base ? "lpt2"
                                                            : "";
         if (port.listed && port.listed->device) {
-            names += (names.empty() ? "" : ", ") + port.listed->name + ", " + *port.listed->device;
+            // A serial port's box name is the system's own already.
+            const std::string name =
+                port.kind == ports::PortKind::Serial ? "" : port.listed->name + ", ";
+            names += (names.empty() ? "" : ", ") + name + *port.listed->device;
         }
         list += (list.empty() ? "" : ", ") + port.name + (names.empty() ? "" : " (" + names + ")");
     }
@@ -144,7 +148,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
         ->check(CLI::Validator(ViewCheck, ""));
     show->add_flag("--json", request.json, "Print one JSON object instead of the text");
 
-    CLI::App* read = app.add_subcommand("read", "Read the card in the reader on the parallel port");
+    CLI::App* read = app.add_subcommand("read", "Read the card in the reader on the port");
     const std::vector<ports::OfferedPort>& offeredPorts = ports.offered();
     read->add_option("--port", portName, "The port: lpt1 (0x378, default), lpt2 (0x278) or another")
         ->type_name("PORT")

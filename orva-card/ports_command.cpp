@@ -14,8 +14,13 @@ namespace {
 Json PortJson(const ports::PortAssessment& report) {
     const ports::OfferedPort& port = report.port;
     Json object;
+    const bool serial = port.kind == ports::PortKind::Serial;
     object["name"] = port.name;
-    object["base"] = port.base;
+    object["base"] = nullptr;
+    if (!serial) {
+        object["base"] = port.base;
+    }
+    object["kind"] = serial ? "serial" : "parallel";
     object["ecp_base"] = nullptr;
     object["device"] = nullptr;
     object["holder"] = nullptr;
@@ -35,7 +40,8 @@ Json PortJson(const ports::PortAssessment& report) {
     }
     object["access"] = nullptr;
     if (report.access) {
-        object["access"] = *report.access == ports::PortAccessWay::Ppdev ? "ppdev" : "direct";
+        const char* const ways[] = {"ppdev", "direct", "serial"};
+        object["access"] = ways[static_cast<int>(*report.access)];
     }
     const char* const states[] = {"ready", "busy", "refused"};
     object["state"] = states[static_cast<int>(report.state)];

@@ -90,7 +90,8 @@ int ReadCommand(const Request& request, System& system) {
     reader::SimulatedCard demoCard(reader::DemoCardMemory());
     const reader::PortOpener openPort =
         request.demo ? reader::SimulatedAdapter(demoCard) : system.openPort;
-    const std::string source = request.demo ? "demo" : PortLabel(request.portBase);
+    const std::string source =
+        request.demo ? "demo" : PortLabel(request.portBase, system.ports.offered());
 
     std::vector<CardRead> reads(static_cast<std::size_t>(request.repeat));
     for (CardRead& read : reads) {

@@ -25,7 +25,9 @@ MachinePorts::MachinePorts(PortSystem system)
 std::vector<std::uint16_t> MachinePorts::offeredBases() const {
     std::vector<std::uint16_t> bases;
     for (const OfferedPort& port : offered_) {
-        bases.push_back(port.base);
+        if (port.kind == PortKind::Parallel) {
+            bases.push_back(port.base);
+        }
     }
     return bases;
 }

@@ -39,19 +39,20 @@ OfferedPort Offer(std::uint16_t base, const std::vector<ListedPort>& listed) {
 } // namespace
 
 bool operator==(const ListedPort& a, const ListedPort& b) {
-    return std::tie(a.name, a.base, a.ecpBase, a.device, a.holder) ==
-           std::tie(b.name, b.base, b.ecpBase, b.device, b.holder);
+    return std::tie(a.name, a.base, a.ecpBase, a.device, a.holder, a.kind) ==
+           std::tie(b.name, b.base, b.ecpBase, b.device, b.holder, b.kind);
 }
 
 bool operator==(const OfferedPort& a, const OfferedPort& b) {
-    return std::tie(a.base, a.name, a.listed) == std::tie(b.base, b.name, b.listed);
+    return std::tie(a.base, a.name, a.listed, a.kind) == std::tie(b.base, b.name, b.listed, b.kind);
 }
 
 std::vector<OfferedPort> OfferedPorts(const std::vector<ListedPort>& listed) {
     std::vector<OfferedPort> offered = {Offer(Lpt1Base, listed), Offer(Lpt2Base, listed)};
     std::vector<std::uint16_t> others;
     for (const ListedPort& port : listed) {
-        if (port.base != 0 && FindOfferedPort(offered, port.base) == nullptr &&
+        if (port.kind == PortKind::Parallel && port.base != 0 &&
+            FindOfferedPort(offered, port.base) == nullptr &&
             std::find(others.begin(), others.end(), port.base) == others.end()) {
             others.push_back(port.base);
         }
@@ -59,6 +60,16 @@ std::vector<OfferedPort> OfferedPorts(const std::vector<ListedPort>& listed) {
     std::sort(others.begin(), others.end());
     for (const std::uint16_t base : others) {
         offered.push_back(Offer(base, listed));
+    }
+    std::uint16_t key = 0;
+    for (const ListedPort& port : listed) {
+        if (port.kind != PortKind::Serial) {
+            continue;
+        }
+        do {
+            ++key;
+        } while (FindOfferedPort(offered, key) != nullptr);
+        offered.push_back({key, port.name, port, PortKind::Serial});
     }
     return offered;
 }
@@ -97,7 +108,8 @@ const OfferedPort* OfferedPortNamed(const std::vector<OfferedPort>& offered,
         return FindOfferedPort(offered, Lpt2Base);
     }
     if (const auto base = HexBase(lowered)) {
-        return FindOfferedPort(offered, *base);
+        const OfferedPort* port = FindOfferedPort(offered, *base);
+        return port != nullptr && port->kind == PortKind::Parallel ? port : nullptr;
     }
     for (const OfferedPort& port : offered) {
         // Device paths are the system's and keep their case.

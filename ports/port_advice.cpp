@@ -9,6 +9,7 @@ namespace {
 const char LinuxAccess[] = "Access to the port on Linux";
 const char WhichPort[] = "Which port?";
 const char OnWindows[] = "On Windows";
+const char SerialOnLinux[] = "A serial adapter on Linux";
 
 // One cause in the words of both programs: orva-card's line is "lead: command, tail", the
 // window's box the sentence, the command on a line of its own, and where the README tells more.
@@ -83,6 +84,23 @@ Words WordsFor(const PortAdvice& advice) {
         return {"Windows refuses the port instructions: install InpOut32 (the README, \"On "
                 "Windows\")",
                 "", "", "Windows refuses the port instructions. Install InpOut32.", OnWindows};
+    case Cause::NotInGroupDialout:
+        return {"join group dialout", "sudo usermod -aG dialout $USER", ", then log in again",
+                "Join group dialout, then log in again:", SerialOnLinux};
+    case Cause::SerialPortHeld: {
+        const std::string who = holder.empty() ? "" : " (" + holder + ")";
+        return {"another program has the serial port open" + who +
+                    ": end it, then read again; ModemManager and brltty are known to take such "
+                    "boards",
+                "sudo systemctl stop ModemManager", ", or sudo apt-get remove brltty",
+                "Another program has the serial port open" + who +
+                    ". End it, then read again. ModemManager and brltty are known to take such "
+                    "boards: remove brltty (sudo apt-get remove brltty), and stop ModemManager:",
+                SerialOnLinux};
+    }
+    case Cause::NoSerialDevice:
+        return {"the serial port's device is not there: plug the adapter in again", "", "",
+                "The serial port's device is not there. Plug the adapter in again.", SerialOnLinux};
     }
     return {};
 }

@@ -41,7 +41,15 @@ PortAssessment AssessPort(const OfferedPort& port, const std::vector<PortWay>& w
 std::string StateText(const PortAssessment& assessment) {
     switch (assessment.state) {
     case PortState::Ready:
-        return assessment.access == PortAccessWay::Ppdev ? "ready (ppdev)" : "ready (direct I/O)";
+        switch (*assessment.access) {
+        case PortAccessWay::Ppdev:
+            return "ready (ppdev)";
+        case PortAccessWay::Serial:
+            return "ready (serial)";
+        case PortAccessWay::Direct:
+            break;
+        }
+        return "ready (direct I/O)";
     case PortState::Busy:
         return "busy: held by " + assessment.advice.holder.value_or("another program");
     case PortState::Refused:
@@ -73,7 +81,9 @@ std::unique_ptr<reader::PortIo> OpenByWays(const OfferedPort& port,
     case OpenOutcome::Busy:
         // The way found the holder itself when the records did not name one.
         if (last.state != PortState::Busy) {
-            last.advice = {Cause::HeldByAnotherProgram, std::nullopt};
+            const bool serial = last.access == PortAccessWay::Serial;
+            last.advice = {serial ? Cause::SerialPortHeld : Cause::HeldByAnotherProgram,
+                           std::nullopt};
         }
         return std::make_unique<BusyPort>(last.advice);
     case OpenOutcome::Unavailable:

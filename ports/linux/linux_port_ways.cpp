@@ -1,5 +1,7 @@
 #include "linux_port_ways.h"
 
+#include <algorithm>
+
 namespace ports {
 
 namespace {
@@ -65,10 +67,42 @@ PortWay DirectWay(const OfferedPort& port, bool kernelListsPorts, const KernelPo
     return way;
 }
 
+PortWay TtyWay(const ListedPort& listed, std::uint16_t base, const KernelPortAccess& kernel) {
+    PortWay way;
+    way.access = PortAccessWay::Serial;
+    way.assess = [listed, &kernel]() -> WayAnswer {
+        if (!listed.device) {
+            return {PortState::Refused, {Cause::NoSerialDevice, std::nullopt}};
+        }
+        // A program that has the port open would see its lines move under it, and move them.
+        if (const auto holder = kernel.ttyHolder(listed)) {
+            return {PortState::Busy, {Cause::SerialPortHeld, holder}};
+        }
+        switch (kernel.tty(listed)) {
+        case TtyAccess::Opens:
+            return {PortState::Ready, {}};
+        case TtyAccess::Denied:
+            return {PortState::Refused, {Cause::NotInGroupDialout, std::nullopt}};
+        case TtyAccess::Exclusive:
+            return {PortState::Busy, {Cause::SerialPortHeld, std::nullopt}};
+        case TtyAccess::Missing:
+            break;
+        }
+        return {PortState::Refused, {Cause::NoSerialDevice, std::nullopt}};
+    };
+    way.open = [listed, base, &kernel](std::chrono::milliseconds) {
+        return kernel.openTty(listed, base);
+    };
+    return way;
+}
+
 } // namespace
 
 std::vector<PortWay> LinuxPortWays(const OfferedPort& port, bool kernelListsPorts,
                                    const KernelPortAccess& kernel) {
+    if (port.kind == PortKind::Serial && port.listed) {
+        return {TtyWay(*port.listed, port.base, kernel)};
+    }
     std::vector<PortWay> ways;
     if (port.listed) {
         ways.push_back(PpdevWay(*port.listed, port.base, kernel));
@@ -77,7 +111,8 @@ std::vector<PortWay> LinuxPortWays(const OfferedPort& port, bool kernelListsPort
     return ways;
 }
 
-KernelPortAccess ThisKernel(const std::string& procRoot, const std::string& deviceRoot) {
+KernelPortAccess ThisKernel(const std::string& procRoot, const std::string& deviceRoot,
+                            const std::string& processRoot) {
     KernelPortAccess kernel;
     kernel.device = [deviceRoot](const ListedPort& port) {
         return ProbeDevice(DeviceOf(port, deviceRoot));
@@ -92,15 +127,30 @@ KernelPortAccess ThisKernel(const std::string& procRoot, const std::string& devi
                               mayWait);
     };
     kernel.openDirect = OpenDirectPort;
+    kernel.tty = [](const ListedPort& port) { return ProbeTty(port.device.value_or("")); };
+    kernel.ttyHolder = [processRoot](const ListedPort& port) {
+        return SerialHolder(port.device.value_or(""), processRoot);
+    };
+    kernel.openTty = [](const ListedPort& port, std::uint16_t base) {
+        return OpenTtyPort(port.device.value_or(""), base);
+    };
     return kernel;
 }
 
 PortSystem ThisSystem() {
     // The ways keep a reference to the kernel's access: one for the program's life.
     static const KernelPortAccess kernel = ThisKernel();
-    return {[] { return ListParports(); },
+    return {[] {
+                std::vector<ListedPort> listed = ListParports();
+                const std::vector<ListedPort> serial = ListSerialPorts();
+                listed.insert(listed.end(), serial.begin(), serial.end());
+                return listed;
+            },
             [](const OfferedPort& port, const std::vector<ListedPort>& listed) {
-                return LinuxPortWays(port, !listed.empty(), kernel);
+                const bool parallel =
+                    std::any_of(listed.begin(), listed.end(),
+                                [](const ListedPort& p) { return p.kind == PortKind::Parallel; });
+                return LinuxPortWays(port, parallel, kernel);
             }};
 }
 

@@ -4,6 +4,8 @@
 #include "parport_records.h"
 #include "ports/machine_ports.h"
 #include "ppdev_port.h"
+#include "serial_records.h"
+#include "tty_port.h"
 
 #include <functional>
 #include <memory>
@@ -21,15 +23,21 @@ struct KernelPortAccess {
     std::function<Opening(const ListedPort&, std::uint16_t base, std::chrono::milliseconds mayWait)>
         claimPpdev;
     std::function<std::unique_ptr<reader::PortIo>(std::uint16_t base)> openDirect;
+    // A serial port's device, the other program that has it open, and the port itself.
+    std::function<TtyAccess(const ListedPort&)> tty;
+    std::function<std::optional<std::string>(const ListedPort&)> ttyHolder;
+    std::function<Opening(const ListedPort&, std::uint16_t base)> openTty;
 };
 
-// Linux's ways to a port, in order: the kernel's device (ppdev) for a port it lists, then direct
-// I/O. kernelListsPorts: whether the kernel lists any parallel port at all.
+// Linux's ways to a port, in order: the kernel's device (ppdev) for a parallel port it lists, then
+// direct I/O; the tty alone for a serial port. kernelListsPorts: whether the kernel lists any
+// parallel port at all.
 std::vector<PortWay> LinuxPortWays(const OfferedPort& port, bool kernelListsPorts,
                                    const KernelPortAccess& kernel);
 
 // The kernel's own, with its records under procRoot and its devices under deviceRoot.
 KernelPortAccess ThisKernel(const std::string& procRoot = ParportRecords,
-                            const std::string& deviceRoot = DeviceFolder);
+                            const std::string& deviceRoot = DeviceFolder,
+                            const std::string& processRoot = ProcessRecords);
 
 } // namespace ports

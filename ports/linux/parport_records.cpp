@@ -1,11 +1,10 @@
 #include "parport_records.h"
 
+#include "record_files.h"
+
 #include "card/ascii_text.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <dirent.h>
-#include <map>
 #include <unistd.h>
 
 namespace ports {
@@ -24,27 +23,6 @@ std::optional<std::uint16_t> Address(const std::string& text) {
         return std::nullopt;
     }
     return static_cast<std::uint16_t>(value);
-}
-
-// The records are read at start-up, with C stdio and the system's directory calls: C++ file
-// streams would build the whole C++ locale on the way to the first window, and they and
-// std::filesystem would each bring in library pages that the window never needs.
-std::optional<std::string> FirstLineOf(const std::string& file) {
-    std::FILE* in = std::fopen(file.c_str(), "r");
-    if (in == nullptr) {
-        return std::nullopt;
-    }
-    std::string line;
-    int c = 0;
-    while ((c = std::fgetc(in)) != EOF && c != '\n') {
-        line.push_back(static_cast<char>(c));
-    }
-    const bool empty = line.empty() && c == EOF;
-    std::fclose(in);
-    if (empty) {
-        return std::nullopt;
-    }
-    return line;
 }
 
 // The words of a line, split at blanks and tabs.
@@ -66,30 +44,11 @@ std::vector<std::string> BaseAddressWords(const std::string& folder) {
     return WordsOf(FirstLineOf(folder + "/base-addr").value_or(std::string()));
 }
 
-// The kernel's parportN folders, by number.
-std::map<long, std::string> ParportFolders(const std::string& procRoot) {
-    std::map<long, std::string> ports;
-    DIR* folder = ::opendir(procRoot.c_str());
-    if (folder == nullptr) {
-        return ports;
-    }
-    while (const dirent* entry = ::readdir(folder)) {
-        const std::string name = entry->d_name;
-        const std::string number = name.substr(std::min(name.size(), Prefix.size()));
-        if (name.compare(0, Prefix.size(), Prefix) == 0 && card::AllDigits(number) &&
-            number.size() < 6) {
-            ports.emplace(std::stol(number), procRoot + "/" + name);
-        }
-    }
-    ::closedir(folder);
-    return ports;
-}
-
 } // namespace
 
 std::vector<ListedPort> ListParports(const std::string& procRoot, const std::string& deviceRoot) {
     std::vector<ListedPort> listed;
-    for (const auto& [number, folder] : ParportFolders(procRoot)) {
+    for (const auto& [number, folder] : NumberedEntries(procRoot, Prefix)) {
         const std::vector<std::string> words = BaseAddressWords(folder);
         const auto address = words.empty() ? std::nullopt : Address(words[0]);
         if (!address) {

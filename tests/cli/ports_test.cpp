@@ -29,13 +29,16 @@ protected:
                   {"parport1", 0x378, std::nullopt, "/dev/parport1", "lp"}};
         ports = {[this] { return listed; },
                  [this](const ports::OfferedPort& port, const std::vector<ListedPort>&) {
-                     return std::vector<ports::PortWay>{wayTo(port.base)};
+                     return std::vector<ports::PortWay>{wayTo(port)};
                  }};
     }
 
-    ports::PortWay wayTo(std::uint16_t base) {
+    ports::PortWay wayTo(const ports::OfferedPort& port) {
+        const std::uint16_t base = port.base;
         ports::PortWay way;
-        way.access = base == 0x278 ? ports::PortAccessWay::Direct : ports::PortAccessWay::Ppdev;
+        way.access = port.kind == ports::PortKind::Serial ? ports::PortAccessWay::Serial
+                     : base == 0x278                      ? ports::PortAccessWay::Direct
+                                                          : ports::PortAccessWay::Ppdev;
         way.assess = [this, base] {
             assessed.push_back(base);
             const auto found = answers.find(base);
@@ -94,10 +97,12 @@ TEST_F(PortsMachine, PortsJsonHasEveryFieldOfEachPort) {
     EXPECT_EQ(outcome.status, 0);
     const auto json = nlohmann::json::parse(outcome.out);
     ASSERT_EQ(json["ports"].size(), 3u) << outcome.out;
-    EXPECT_EQ(json["ports"][2], nlohmann::json::parse(R"({"name":"$D010","base":53264,
+    EXPECT_EQ(json["ports"][2],
+              nlohmann::json::parse(R"({"name":"$D010","kind":"parallel","base":53264,
         "ecp_base":53272,"device":"/dev/parport0","holder":"none","access":"ppdev",
         "state":"ready","advice":""})"));
-    EXPECT_EQ(json["ports"][1], nlohmann::json::parse(R"({"name":"$278","base":632,
+    EXPECT_EQ(json["ports"][1],
+              nlohmann::json::parse(R"({"name":"$278","kind":"parallel","base":632,
         "ecp_base":null,"device":null,"holder":null,"access":"direct","state":"ready",
         "advice":""})"));
     const auto& busy = json["ports"][0];
@@ -176,6 +181,80 @@ TEST_F(PortsMachine, ARefusedReadGivesThatPortsAdviceAsItsSecondLine) {
               (std::vector<std::string>{"orva-card: Privileged instruction.",
                                         "orva-card: load the parallel-port driver: sudo "
                                         "modprobe ppdev."}));
+    EXPECT_TRUE(opened.empty());
+}
+
+// The same machine with a USB-serial board plugged in.
+class SerialMachine : public PortsMachine {
+protected:
+    SerialMachine() {
+        ListedPort board;
+        board.name = "ttyUSB0";
+        board.device = "/dev/ttyUSB0";
+        board.kind = ports::PortKind::Serial;
+        listed.push_back(board);
+    }
+    // The number the board is known by: none of the parallel ports' bases.
+    static constexpr std::uint16_t Board = 1;
+};
+
+TEST_F(SerialMachine, PortsListsTheBoardAfterTheParallelPortsWithItsKindDeviceAndNoBase) {
+    answers[Board] = Ready;
+    const Outcome outcome = Run({"ports", "--json"});
+    EXPECT_EQ(outcome.status, 0);
+    const auto json = nlohmann::json::parse(outcome.out);
+    ASSERT_EQ(json["ports"].size(), 4u) << outcome.out;
+    EXPECT_EQ(json["ports"][3], nlohmann::json::parse(R"({"name":"ttyUSB0","kind":"serial",
+        "base":null,"ecp_base":null,"device":"/dev/ttyUSB0","holder":null,"access":"serial",
+        "state":"ready","advice":""})"));
+}
+
+TEST_F(SerialMachine, PortsTellsWhoHoldsTheBoardAndHowToStopIt) {
+    answers[Board] = {PortState::Busy, {Cause::SerialPortHeld, "ModemManager"}};
+    const Outcome outcome = Run({"ports"});
+    const auto lines = Lines(outcome.out);
+    ASSERT_EQ(lines.size(), 8u) << outcome.out;
+    EXPECT_EQ(lines[6], "ttyUSB0  /dev/ttyUSB0   busy: held by ModemManager");
+    EXPECT_NE(lines[7].find("sudo systemctl stop ModemManager"), std::string::npos) << lines[7];
+}
+
+class SerialForms : public SerialMachine, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SerialForms, ReadTheBoard) {
+    answers[Board] = Ready;
+    const Outcome outcome = Run({"read", "--json", "--port", GetParam()});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(opened, (std::vector<std::uint16_t>{Board}));
+    const auto json = nlohmann::json::parse(outcome.out);
+    EXPECT_EQ(json["source"], "port /dev/ttyUSB0");
+    EXPECT_EQ(json.at("bytes").get<Bytes>(), DemoBytes());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryForm, SerialForms,
+                         ::testing::Values("ttyUSB0", "TTYUSB0", "/dev/ttyUSB0"),
+                         [](const auto& info) {
+                             return std::string(info.param[0] == '/' ? "Device" : "Name") +
+                                    (info.index == 1 ? "UpperCase" : "");
+                         });
+
+TEST_F(SerialMachine, TheBoardIsNamedInTheListOfPortsAndNoNumberReachesIt) {
+    const Outcome outcome = Run({"read", "--port", "1"});
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_TRUE(opened.empty());
+    EXPECT_NE(outcome.err.find("$D010 (parport0, /dev/parport0), ttyUSB0 (/dev/ttyUSB0)."),
+              std::string::npos)
+        << outcome.err;
+}
+
+TEST_F(SerialMachine, ABusyBoardIsASerialPortBusyWithItsAdvice) {
+    answers[Board] = {PortState::Busy, {Cause::SerialPortHeld, std::nullopt}};
+    const Outcome outcome = Run({"read", "--port", "ttyUSB0"});
+    EXPECT_EQ(outcome.status, 4);
+    const auto lines = Lines(outcome.err);
+    ASSERT_EQ(lines.size(), 2u) << outcome.err;
+    EXPECT_EQ(lines[0], "orva-card: Serial port busy.");
+    EXPECT_EQ(lines[1].rfind("orva-card: another program has the serial port open", 0), 0u)
+        << lines[1];
     EXPECT_TRUE(opened.empty());
 }
 

@@ -21,6 +21,14 @@ ListedPort Listed(const std::string& name, std::uint16_t base,
     return port;
 }
 
+ListedPort Serial(const std::string& name, std::optional<std::string> device) {
+    ListedPort port;
+    port.name = name;
+    port.device = std::move(device);
+    port.kind = ports::PortKind::Serial;
+    return port;
+}
+
 std::vector<std::string> Names(const std::vector<OfferedPort>& offered) {
     std::vector<std::string> names;
     for (const OfferedPort& port : offered) {
@@ -132,6 +140,56 @@ TEST(BoxTexts, NameAnOfferedPortInAnyCaseButNoOtherForm) {
     EXPECT_EQ(ports::OfferedPortWithBoxText(Machine, "$278")->base, 0x278);
     for (const char* text : {"d010", "0xD010", "$D010 ", "$D01", "lpt1", "$D014", ""}) {
         EXPECT_EQ(ports::OfferedPortWithBoxText(Machine, text), nullptr) << text;
+    }
+}
+
+// A machine whose parallel ports sit at the numbers a serial port could have been given.
+const std::vector<OfferedPort> Mixed = ports::OfferedPorts(
+    {Serial("ttyUSB0", "/dev/ttyUSB0"), Listed("parport0", 0x1), Serial("ttyS0", "/dev/ttyS0"),
+     Listed("parport1", 0x3), Serial("COM3", std::nullopt)});
+
+TEST(SerialPorts, ComeAfterTheParallelOnesInTheOrderListedUnderTheSystemsNames) {
+    EXPECT_EQ(Names(Mixed),
+              (std::vector<std::string>{"$378", "$278", "$1", "$3", "ttyUSB0", "ttyS0", "COM3"}));
+    for (std::size_t i = 4; i < Mixed.size(); ++i) {
+        EXPECT_EQ(Mixed[i].kind, ports::PortKind::Serial);
+        ASSERT_TRUE(Mixed[i].listed);
+        EXPECT_EQ(Mixed[i].listed->name, Mixed[i].name);
+    }
+}
+
+// Each port is found by its number alone, as the window keeps it.
+TEST(SerialPorts, EachHasANumberOfItsOwnUnlikeEveryParallelBase) {
+    for (const OfferedPort& port : Mixed) {
+        EXPECT_EQ(ports::FindOfferedPort(Mixed, port.base), &port) << port.name;
+    }
+}
+
+class SerialPortNames : public ::testing::TestWithParam<std::pair<const char*, const char*>> {};
+
+TEST_P(SerialPortNames, StandForTheirPort) {
+    const OfferedPort* port = ports::OfferedPortNamed(Mixed, GetParam().first);
+    ASSERT_NE(port, nullptr) << GetParam().first;
+    EXPECT_EQ(port->name, GetParam().second);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryForm, SerialPortNames,
+                         ::testing::Values(std::pair{"ttyUSB0", "ttyUSB0"},
+                                           std::pair{"TTYusb0", "ttyUSB0"},
+                                           std::pair{"/dev/ttyUSB0", "ttyUSB0"},
+                                           std::pair{"ttys0", "ttyS0"}, std::pair{"com3", "COM3"},
+                                           std::pair{"COM3", "COM3"},
+                                           // A hex number is always a parallel port's base.
+                                           std::pair{"1", "$1"}, std::pair{"$3", "$3"}));
+
+TEST(SerialPorts, ANumberGivenToASerialPortIsNoNameOfIt) {
+    const OfferedPort* usb = ports::OfferedPortNamed(Mixed, "ttyUSB0");
+    ASSERT_NE(usb, nullptr);
+    const std::string number = std::to_string(usb->base);
+    for (const std::string& name : {number, "$" + number, "0x" + number, std::string("com4"),
+                                    std::string("/dev/ttyusb0"), std::string("ttyUSB")}) {
+        const OfferedPort* port = ports::OfferedPortNamed(Mixed, name);
+        EXPECT_TRUE(port == nullptr || port->kind == ports::PortKind::Parallel) << name;
     }
 }
 

@@ -124,6 +124,42 @@ TEST_F(FormTest, AnAddressTheMachineDoesNotListIsNeverReadNorShown) {
     EXPECT_EQ(form().ComboBox1->currentText(), "$378");
 }
 
+// The same machine with a USB-serial board plugged in.
+class SerialBoardForm : public AddInCardForm {
+protected:
+    std::vector<ports::OfferedPort> offeredPorts() override {
+        ports::ListedPort board;
+        board.name = "ttyUSB0";
+        board.device = "/dev/ttyUSB0";
+        board.kind = ports::PortKind::Serial;
+        return ports::OfferedPorts(
+            {{"parport0", 0xD010, std::nullopt, std::nullopt, "none"}, board});
+    }
+};
+
+TEST_F(SerialBoardForm, TheBoardComesLastUnderItsSystemNameAndChoosingItReadsThroughIt) {
+    ASSERT_EQ(form().ComboBox1->count(), 4);
+    EXPECT_EQ(form().ComboBox1->itemText(2), "$D010");
+    EXPECT_EQ(form().ComboBox1->itemText(3), "ttyUSB0");
+    EXPECT_EQ(PortBase, 0x378);
+
+    type(QStringLiteral("ttyusb0"));
+    QTest::keyClick(form().ComboBox1->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(form().ComboBox1->currentText(), "ttyUSB0");
+    const std::uint16_t board = static_cast<std::uint16_t>(PortBase);
+    EXPECT_NE(board, 0x378);
+    EXPECT_NE(board, 0xD010);
+    form().BitBtn1->click();
+    EXPECT_EQ(opened, (std::vector<std::uint16_t>{board}));
+    EXPECT_EQ(Card.CardBytes[1], reader::DemoCardImage[0]);
+    EXPECT_EQ(form().ComboBox1->currentText(), "ttyUSB0");
+
+    // Back to a parallel port, by its base as before.
+    type(QStringLiteral("$D010"));
+    QTest::keyClick(form().ComboBox1->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(PortBase, 0xD010);
+}
+
 struct AdviceCase {
     const char* name;
     bool busy;
@@ -183,7 +219,16 @@ INSTANTIATE_TEST_SUITE_P(
                    {ports::Cause::NoInpOut, std::nullopt},
                    "Privileged instruction.",
                    "Install the InpOut32 driver and its library.\n\nThe README's section \"On "
-                   "Windows\" tells more."}),
+                   "Windows\" tells more."},
+        AdviceCase{"SerialPortHeld",
+                   true,
+                   {ports::Cause::SerialPortHeld, "ModemManager"},
+                   "Serial port busy.",
+                   "Another program has the serial port open (ModemManager). End it, then read "
+                   "again. ModemManager and brltty are known to take such boards: remove brltty "
+                   "(sudo apt-get remove brltty), and stop ModemManager:\nsudo systemctl stop "
+                   "ModemManager\n\nThe README's section \"A serial adapter on Linux\" tells "
+                   "more."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

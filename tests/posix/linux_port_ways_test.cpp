@@ -30,6 +30,11 @@ struct FakeKernel {
     DirectIo directIo = DirectIo::NotGranted;
     int ppdevWrites = 0;
     int directWrites = 0;
+    ports::TtyAccess tty = ports::TtyAccess::Opens;
+    std::optional<std::string> ttyHolder = std::nullopt;
+    // Another program takes the port exclusively between the assessment and the open.
+    bool ttyTakenMeanwhile = false;
+    int ttyWrites = 0;
 
     ports::KernelPortAccess access() {
         ports::KernelPortAccess kernel;
@@ -43,6 +48,15 @@ struct FakeKernel {
         };
         kernel.openDirect = [this](std::uint16_t) {
             return std::make_unique<test_support::CountingPort>(directWrites);
+        };
+        kernel.tty = [this](const ports::ListedPort&) { return tty; };
+        kernel.ttyHolder = [this](const ports::ListedPort&) { return ttyHolder; };
+        kernel.openTty = [this](const ports::ListedPort&, std::uint16_t) {
+            if (ttyTakenMeanwhile) {
+                return ports::Opening{ports::OpenOutcome::Busy, nullptr};
+            }
+            return ports::Opening{ports::OpenOutcome::Opened,
+                                  std::make_unique<test_support::CountingPort>(ttyWrites)};
         };
         return kernel;
     }
@@ -86,7 +100,10 @@ ReadResult Read(const ports::OfferedPort& port, const std::vector<ports::PortWay
     if (kernel.directWrites > 0) {
         result.wrote = PortAccessWay::Direct;
     }
-    EXPECT_LE(kernel.ppdevWrites + kernel.directWrites, 1);
+    if (kernel.ttyWrites > 0) {
+        result.wrote = PortAccessWay::Serial;
+    }
+    EXPECT_LE(kernel.ppdevWrites + kernel.directWrites + kernel.ttyWrites, 1);
     return result;
 }
 
@@ -202,6 +219,105 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"ListedWithoutDevicesAndDirectIoImpossible", true, true,
                     DirectIo::KernelForbids, Cause::NoDeviceNodes}),
     [](const auto& info) { return std::string(info.param.name); });
+
+ports::OfferedPort SerialPort(std::optional<std::string> device) {
+    ports::ListedPort listed;
+    listed.name = "ttyUSB0";
+    listed.device = std::move(device);
+    listed.kind = ports::PortKind::Serial;
+    return {0, "ttyUSB0", listed, ports::PortKind::Serial};
+}
+
+struct SerialCase {
+    const char* name;
+    ports::TtyAccess tty;
+    std::optional<std::string> holder;
+    bool deviceListed;
+    PortState state;
+    ports::PortAdvice advice;
+};
+
+class SerialAgreement : public ::testing::TestWithParam<SerialCase> {};
+
+// The tty is a serial port's one way: direct I/O, granted or not, never goes to it.
+TEST_P(SerialAgreement, TheReportAndTheReadTakeTheTtyOrNothing) {
+    const SerialCase& c = GetParam();
+    FakeKernel kernel{Opens, "none", Granted};
+    kernel.tty = c.tty;
+    kernel.ttyHolder = c.holder;
+    const ports::KernelPortAccess access = kernel.access();
+    const auto port =
+        SerialPort(c.deviceListed ? std::optional<std::string>("/dev/ttyUSB0") : std::nullopt);
+    const auto ways = ports::LinuxPortWays(port, true, access);
+
+    const ports::PortAssessment report = ports::AssessPort(port, ways);
+    EXPECT_EQ(report.state, c.state);
+    EXPECT_EQ(report.advice, c.advice);
+
+    const ReadResult read = Read(port, ways, kernel);
+    if (c.state == Ready) {
+        EXPECT_EQ(report.access, PortAccessWay::Serial);
+        EXPECT_EQ(ports::StateText(report), "ready (serial)");
+        EXPECT_EQ(read.wrote, PortAccessWay::Serial);
+    } else {
+        EXPECT_FALSE(read.wrote.has_value());
+        EXPECT_EQ(read.failed, c.state);
+        EXPECT_EQ(read.advice, report.advice);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TtyFacts, SerialAgreement,
+    ::testing::Values(SerialCase{"Opens", ports::TtyAccess::Opens, std::nullopt, true, Ready, {}},
+                      SerialCase{"Denied",
+                                 ports::TtyAccess::Denied,
+                                 std::nullopt,
+                                 true,
+                                 Refused,
+                                 {Cause::NotInGroupDialout, std::nullopt}},
+                      SerialCase{"HeldExclusively",
+                                 ports::TtyAccess::Exclusive,
+                                 std::nullopt,
+                                 true,
+                                 Busy,
+                                 {Cause::SerialPortHeld, std::nullopt}},
+                      SerialCase{"OpenInModemManager",
+                                 ports::TtyAccess::Opens,
+                                 "ModemManager",
+                                 true,
+                                 Busy,
+                                 {Cause::SerialPortHeld, "ModemManager"}},
+                      // The holder is named even where this user may not open the device.
+                      SerialCase{"DeniedAndOpenInBrltty",
+                                 ports::TtyAccess::Denied,
+                                 "brltty",
+                                 true,
+                                 Busy,
+                                 {Cause::SerialPortHeld, "brltty"}},
+                      SerialCase{"DeviceGone",
+                                 ports::TtyAccess::Missing,
+                                 std::nullopt,
+                                 true,
+                                 Refused,
+                                 {Cause::NoSerialDevice, std::nullopt}},
+                      SerialCase{"NoDeviceNode",
+                                 ports::TtyAccess::Opens,
+                                 std::nullopt,
+                                 false,
+                                 Refused,
+                                 {Cause::NoSerialDevice, std::nullopt}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SerialAgreement, APortTakenBetweenTheAssessmentAndTheOpenIsASerialPortBusy) {
+    FakeKernel kernel{Opens, "none", Granted};
+    kernel.ttyTakenMeanwhile = true;
+    const ports::KernelPortAccess access = kernel.access();
+    const auto port = SerialPort("/dev/ttyUSB0");
+    const ReadResult read = Read(port, ports::LinuxPortWays(port, true, access), kernel);
+    EXPECT_EQ(read.failed, Busy);
+    EXPECT_EQ(read.advice, (ports::PortAdvice{Cause::SerialPortHeld, std::nullopt}));
+    EXPECT_FALSE(read.wrote.has_value());
+}
 
 // The kernel's lockdown gives no program direct I/O, whatever its capabilities.
 TEST(DirectIo, UnderLockdownTheKernelForbidsIt) {

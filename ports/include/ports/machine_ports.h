@@ -32,6 +32,7 @@ public:
     explicit MachinePorts(PortSystem system);
 
     const std::vector<OfferedPort>& offered() const { return offered_; }
+    // The parallel ports' base addresses.
     std::vector<std::uint16_t> offeredBases() const;
 
     std::vector<PortAssessment> AssessAll() const;

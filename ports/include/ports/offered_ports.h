@@ -14,26 +14,34 @@ constexpr std::uint16_t Lpt2Base = 0x278;
 // The port both programs read until the user picks another.
 constexpr std::uint16_t DefaultPortBase = Lpt1Base;
 
-// A parallel port as the system lists it.
+enum class PortKind { Parallel, Serial };
+
+// A port as the system lists it. A serial port has no base address.
 struct ListedPort {
     std::string name; // the system's own: "parport0", "LPT3"
     std::uint16_t base = 0;
     std::optional<std::uint16_t> ecpBase;
     std::optional<std::string> device; // the port's device node, where the system has one
     std::optional<std::string> holder; // who holds it, "none" when free; where the system says
+    PortKind kind = PortKind::Parallel;
 };
 
 // A port the program offers: the only addresses it ever opens or addresses.
 struct OfferedPort {
+    // A parallel port's base address. A serial port has none: a number of the program's own,
+    // unlike every offered parallel port's base, stands for it where the ports are chosen and
+    // read, and is never an address the program gives the system.
     std::uint16_t base = 0;
-    std::string name; // as the window's port box shows it: "$378", "$D010"
+    std::string name; // as the window's port box shows it: "$378", "$D010", "ttyUSB0", "COM3"
     std::optional<ListedPort> listed;
+    PortKind kind = PortKind::Parallel;
 };
 
 bool operator==(const ListedPort& a, const ListedPort& b);
 bool operator==(const OfferedPort& a, const OfferedPort& b);
 
-// 0x378 and 0x278 first, in that order, then every other listed port by base address.
+// 0x378 and 0x278 first, in that order, then every other listed parallel port by base address,
+// then the serial ports in the order listed.
 std::vector<OfferedPort> OfferedPorts(const std::vector<ListedPort>& listed);
 
 // "$" and the base in upper-case hex: "$378", "$D010".
@@ -45,9 +53,9 @@ const OfferedPort* FindOfferedPort(const std::vector<OfferedPort>& offered, std:
 const OfferedPort* OfferedPortWithBoxText(const std::vector<OfferedPort>& offered,
                                           const std::string& text);
 
-// The offered port a user's name for it stands for, in any case: its base in hex as 378, $378
-// or 0x378; lpt1 or lpt2 for the classic two; the system's name or device of a listed port
-// (parport0, /dev/parport0).
+// The offered port a user's name for it stands for, in any case: a parallel port's base in hex
+// as 378, $378 or 0x378; lpt1 or lpt2 for the classic two; the system's name or device of a
+// listed port (parport0, /dev/parport0, ttyUSB0, /dev/ttyUSB0, com3).
 const OfferedPort* OfferedPortNamed(const std::vector<OfferedPort>& offered,
                                     const std::string& name);
 

@@ -19,6 +19,9 @@ enum class Cause {
     NoInpOut,               // InpOut32 is not installed
     InpOutDriverNotRunning, // InpOut32's library is there, its driver does not run
     NoPortInstructions,     // the system refuses the processor's port instructions
+    NotInGroupDialout,      // a serial port's device is refused to the user
+    SerialPortHeld,         // another program has the serial port open
+    NoSerialDevice,         // the serial port's device is not there (the board was pulled out)
 };
 
 struct PortAdvice {

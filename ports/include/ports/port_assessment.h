@@ -15,8 +15,8 @@ namespace ports {
 
 enum class PortState { Ready, Busy, Refused };
 // As the user knows them: the kernel's driver, or the registers themselves (through direct I/O,
-// InpOut32 or the processor's port instructions).
-enum class PortAccessWay { Ppdev, Direct };
+// InpOut32 or the processor's port instructions); a serial port's modem lines.
+enum class PortAccessWay { Ppdev, Direct, Serial };
 
 // What one way to a port would do for this user now.
 struct WayAnswer {

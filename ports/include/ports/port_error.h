@@ -28,7 +28,9 @@ public:
 class PortBusy : public PortAccessError {
 public:
     explicit PortBusy(PortAdvice advice = {})
-        : PortAccessError("Parallel port busy", std::move(advice)) {}
+        : PortAccessError(advice.cause == Cause::SerialPortHeld ? "Serial port busy"
+                                                                : "Parallel port busy",
+                          advice) {}
 };
 
 } // namespace ports

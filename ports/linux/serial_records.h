@@ -1,0 +1,25 @@
+#pragma once
+
+#include "ports/offered_ports.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ports {
+
+// The kernel's list of its terminals, and where it shows which processes have files open.
+constexpr char TtyClass[] = "/sys/class/tty";
+constexpr char ProcessRecords[] = "/proc";
+
+// The serial ports a card adapter may be: USB-serial boards (ttyUSBn), USB modems' ACM ports
+// (ttyACMn) and UARTs (ttySn), each kind by number. A ttySn whose type is 0 has no UART behind
+// it and is left out. The device is set where deviceRoot has the node.
+std::vector<ListedPort> ListSerialPorts(const std::string& ttyClass = TtyClass,
+                                        const std::string& deviceRoot = "/dev");
+
+// The name of another process that has device open, where this user may see it.
+std::optional<std::string> SerialHolder(const std::string& device,
+                                        const std::string& procRoot = ProcessRecords);
+
+} // namespace ports

@@ -1,0 +1,119 @@
+#include "tty_port.h"
+
+#include "modem_lines.h"
+#include "ports/stand_in_ports.h"
+#include "serial_lines_port.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace ports {
+
+namespace {
+
+constexpr int Flags = O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+
+int KernelBits(unsigned lines) {
+    return ((lines & Dtr) != 0 ? TIOCM_DTR : 0) | ((lines & Rts) != 0 ? TIOCM_RTS : 0);
+}
+
+[[noreturn]] void FailLines(const char* what) {
+    throw std::runtime_error(std::string("Serial port ") + what +
+                             " failed: " + std::strerror(errno));
+}
+
+// The tty's modem-control calls: TIOCMBIS and TIOCMBIC move only the lines they are given.
+class TtyModemLines : public ModemLines {
+public:
+    TtyModemLines(int fd, const termios& settings, int lines)
+        : fd_(fd), settings_(settings), lines_(lines) {}
+    TtyModemLines(const TtyModemLines&) = delete;
+    TtyModemLines& operator=(const TtyModemLines&) = delete;
+    ~TtyModemLines() override {
+        int raise = lines_ & (TIOCM_DTR | TIOCM_RTS);
+        int lower = ~lines_ & (TIOCM_DTR | TIOCM_RTS);
+        ::ioctl(fd_, TIOCMBIS, &raise);
+        ::ioctl(fd_, TIOCMBIC, &lower);
+        ::tcsetattr(fd_, TCSANOW, &settings_);
+        ::ioctl(fd_, TIOCNXCL);
+        ::close(fd_);
+    }
+
+    void Assert(unsigned lines) override { set(TIOCMBIS, lines); }
+    void Deassert(unsigned lines) override { set(TIOCMBIC, lines); }
+    unsigned Asserted() override {
+        int bits = 0;
+        if (::ioctl(fd_, TIOCMGET, &bits) != 0) {
+            FailLines("read");
+        }
+        return ((bits & TIOCM_DTR) != 0 ? Dtr : 0u) | ((bits & TIOCM_RTS) != 0 ? Rts : 0u) |
+               ((bits & TIOCM_CTS) != 0 ? Cts : 0u);
+    }
+
+private:
+    void set(unsigned long request, unsigned lines) {
+        int bits = KernelBits(lines);
+        if (::ioctl(fd_, request, &bits) != 0) {
+            FailLines("write");
+        }
+    }
+
+    int fd_;
+    termios settings_;
+    int lines_;
+};
+
+Opening Failed(int fd, const char* step) {
+    const std::string message =
+        std::string("Serial port ") + step + " failed: " + std::strerror(errno);
+    ::close(fd);
+    return {OpenOutcome::Failed, std::make_unique<FailedPort>(message)};
+}
+
+} // namespace
+
+TtyAccess ProbeTty(const std::string& device) {
+    const int fd = ::open(device.c_str(), Flags);
+    if (fd >= 0) {
+        ::close(fd);
+        return TtyAccess::Opens;
+    }
+    switch (errno) {
+    case EACCES:
+    case EPERM:
+        return TtyAccess::Denied;
+    case EBUSY:
+        return TtyAccess::Exclusive;
+    default:
+        break;
+    }
+    return TtyAccess::Missing;
+}
+
+Opening OpenTtyPort(const std::string& device, std::uint16_t portBase) {
+    const int fd = ::open(device.c_str(), Flags);
+    if (fd < 0) {
+        return {errno == EBUSY ? OpenOutcome::Busy : OpenOutcome::Unavailable, nullptr};
+    }
+    if (::ioctl(fd, TIOCEXCL) != 0) {
+        return Failed(fd, "claim");
+    }
+    termios settings{};
+    int lines = 0;
+    if (::tcgetattr(fd, &settings) != 0 || ::ioctl(fd, TIOCMGET, &lines) != 0) {
+        const int error = errno;
+        ::ioctl(fd, TIOCNXCL);
+        errno = error;
+        return Failed(fd, "open");
+    }
+    return {OpenOutcome::Opened,
+            std::make_unique<SerialLinesPort>(std::make_unique<TtyModemLines>(fd, settings, lines),
+                                              portBase)};
+}
+
+} // namespace ports
