@@ -197,13 +197,16 @@ TEST_F(FileCommands, DialogsAreMadeOnFirstUseAndRememberTheirOwnLastName) {
     EXPECT_EQ(form().SaveDialog1, saveDialog);
 }
 
-TEST_F(FileCommands, DialogsAreQtsOwnWithTheCardFilters) {
+TEST_F(FileCommands, DialogsAreTheSystemsOrQtsWithTheCardFilters) {
     ModalDriver driver;
     driver.then(CancelDialog());
     load(driver);
     driver.then(CancelDialog());
     driver.run([&] { form().Save1->trigger(); });
-    EXPECT_TRUE(form().OpenDialog1->testOption(QFileDialog::DontUseNativeDialog));
+    for (QFileDialog* dialog : {form().OpenDialog1, form().SaveDialog1}) {
+        EXPECT_EQ(dialog->testOption(QFileDialog::DontUseNativeDialog),
+                  !FileDialogs::SystemDialogs);
+    }
     EXPECT_EQ(form().OpenDialog1->nameFilters(),
               (QStringList{"Orva Card Binary (*.ocb)", "All files (*)"}));
     EXPECT_EQ(form().SaveDialog1->nameFilters(),
