@@ -56,7 +56,7 @@ choose_file() {
     focus_window "$dialog"
     # The dialog remembers the last name: replace it.
     xdotool key ctrl+a
-    xdotool type --delay 15 "$2"
+    xdotool type --delay 15 "$(program_path "$2")"
     xdotool key Return
     wait_gone "file dialog" "$dialog"
 }
