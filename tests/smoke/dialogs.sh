@@ -95,7 +95,7 @@ window_geometry "$main"
 main_x=$X
 main_y=$Y
 # The window sets up its grid when it first becomes active, which follows the focus.
-wait_until "the main window to take the keyboard focus" has_focus "$main"
+wait_for_main_focus "$main"
 
 begin "reading the card"
 click_page $((448 + 52)) $((280 + 12)) 1

@@ -237,6 +237,16 @@ focus_window() {
     wait_until "the keyboard focus to reach window $1" has_focus "$1"
 }
 
+# The main window takes the keyboard focus by itself on a bare X server; Wine leaves that to a
+# window manager, so under Wine the test gives it, as one would.
+wait_for_main_focus() {
+    if [ -n "${ORVA_SMOKE_WINE:-}" ]; then
+        focus_window "$1"
+    else
+        wait_until "the main window to take the keyboard focus" has_focus "$1"
+    fi
+}
+
 # Sets X, Y, WIDTH and HEIGHT to the window's place on the screen and its size.
 window_geometry() {
     local line

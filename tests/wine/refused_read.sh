@@ -24,7 +24,7 @@ begin "looking for the main window"
 wait_for_window "main window" "$MAIN_TITLE_RE" normal
 main=$window
 window_geometry "$main"
-wait_until "the main window to take the keyboard focus" has_focus "$main"
+wait_for_main_focus "$main"
 
 begin "reading the card"
 # The Read card button, on the Program tab's page at 2,25.
