@@ -7,6 +7,8 @@ PACKAGE_DIR ?= build-package
 PACKAGE_TEST_DIR ?= build-package-test
 WINDOWS_DIR ?= build-windows
 WINDOWS32_DIR ?= build-windows-i686
+WINDOWS_PACKAGE_DIR ?= build-package-windows
+WINDOWS_PACKAGE_TEST_DIR ?= build-package-windows-test
 CORE_DIR ?= build-core
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
@@ -18,8 +20,9 @@ export CCACHE_BASEDIR ?= $(CURDIR)
 # compiler may warn about, does not.
 CHECKED = -DORVA_WERROR=ON
 
-.PHONY: all deps deps-package deps-package-check build run demo test test-sanitize test-qt5 test-windows test-core \
-	test-hardware bench pictures format clean package test-package install uninstall
+.PHONY: all deps deps-package deps-package-check build run demo test test-sanitize test-qt5 \
+	test-windows test-core test-hardware bench pictures format clean package test-package \
+	package-windows test-package-windows install uninstall
 
 all: build
 
@@ -70,13 +73,17 @@ test-qt5:
 	cmake --build $(QT5_DIR) -j$(JOBS)
 	cd $(QT5_DIR) && ctest --output-on-failure -j$(JOBS)
 
-# The core, orva-card and their tests as 64-bit Windows programs, run under Wine; then the same
-# for 32-bit Windows, which these machines cannot run, as a build check. No window: Debian has
-# no Qt for Windows.
+# The whole program and suite as 64-bit Windows programs, run under Wine: the window's tests on
+# the offscreen platform, its smoke tests on the windows platform under Xvfb. The static Qt for
+# Windows is built on the first run (half an hour or more) and found afterwards.
+# Then the core and orva-card for 32-bit Windows, which these machines cannot run, as a build
+# check.
 test-windows:
 	./scripts/install-deps.sh windows
+	./scripts/build-qt-windows.sh >/dev/null
 	cmake -S . -B $(WINDOWS_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-		-DCMAKE_BUILD_TYPE=Release -DORVA_BUILD_GUI=OFF $(CHECKED)
+		-DCMAKE_PREFIX_PATH="$$(./scripts/build-qt-windows.sh --prefix)" -DCMAKE_BUILD_TYPE=Release \
+		-DORVA_BUILD_GUI=ON $(CHECKED)
 	cmake --build $(WINDOWS_DIR) -j$(JOBS)
 	cd $(WINDOWS_DIR) && $(CURDIR)/scripts/run-under-wine.sh $$PWD/wineprefix --serve && \
 		ctest --output-on-failure -j$(JOBS); status=$$?; \
@@ -99,7 +106,7 @@ test-hardware:
 	./tests/hardware/run.sh $(HARDWARE_DIR)
 
 bench: build
-	./scripts/run-benchmarks.sh $(BUILD_DIR)
+	./scripts/run-benchmarks.sh $(BUILD_DIR) $(WINDOWS_DIR) $(WINDOWS_PACKAGE_DIR)
 
 pictures:
 	@./scripts/install-deps.sh pictures
@@ -121,6 +128,25 @@ test-package: deps-package-check
 	./tests/package/check-package.sh $(PACKAGE_TEST_DIR)
 	./tests/package/check-make-targets.sh $(PACKAGE_TEST_DIR)
 
+# The Windows download: a zip and an installer of orva-reader.exe and orva-card.exe, stripped,
+# with no tests built. Unlike the Debian package's, its compiler is the one the tests use, whose
+# warnings are errors: built alike, it takes their objects from ccache.
+package-windows:
+	./scripts/install-deps.sh windows
+	./scripts/build-qt-windows.sh >/dev/null
+	cmake -S . -B $(WINDOWS_PACKAGE_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+		-DCMAKE_PREFIX_PATH="$$(./scripts/build-qt-windows.sh --prefix)" -DCMAKE_BUILD_TYPE=Release \
+		-DORVA_BUILD_GUI=ON -DORVA_BUILD_TESTS=OFF $(CHECKED)
+	cmake --build $(WINDOWS_PACKAGE_DIR) -j$(JOBS)
+	./packaging/windows/make-download.sh $(WINDOWS_PACKAGE_DIR)
+
+# Builds the download afresh, then installs it silently under Wine, starts the installed window
+# and uninstalls it again.
+test-package-windows:
+	rm -rf $(WINDOWS_PACKAGE_TEST_DIR)
+	$(MAKE) --no-print-directory package-windows WINDOWS_PACKAGE_DIR=$(WINDOWS_PACKAGE_TEST_DIR)
+	./tests/package/check-windows-download.sh $(WINDOWS_PACKAGE_TEST_DIR)
+
 install: deps-package build
 	./scripts/source-install.sh install $(BUILD_DIR) $(PREFIX)
 
@@ -132,4 +158,5 @@ format: deps
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(QT5_DIR) $(WINDOWS_DIR) $(WINDOWS32_DIR) $(CORE_DIR) \
-	    $(HARDWARE_DIR) $(PACKAGE_DIR) $(PACKAGE_TEST_DIR)
+	    $(HARDWARE_DIR) $(PACKAGE_DIR) $(PACKAGE_TEST_DIR) $(WINDOWS_PACKAGE_DIR) \
+	    $(WINDOWS_PACKAGE_TEST_DIR)

@@ -50,7 +50,7 @@ public:
 };
 
 QFileDialog* Prepare(QFileDialog* dialog, const char* filter) {
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setOption(QFileDialog::DontUseNativeDialog, !SystemDialogs);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilters(NameFilters(QString::fromLatin1(filter)));
     dialog->setSizeGripEnabled(true);

@@ -11,6 +11,10 @@ namespace FileDialogs {
 extern const char OpenFilter[];
 extern const char SaveFilter[];
 
+// Whether Load and Save offer the system's own file dialogs, where the platform has them, or
+// Qt's; each system's file sets it.
+extern const bool SystemDialogs;
+
 // Turns "description|pattern|description|pattern" into Qt name filters; "*.*" means every file.
 QStringList NameFilters(const QString& filterText);
 

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Renders the SVG sources in resources/pictures/src to the PNGs the program
-# loads, and the application icon to its hicolor sizes. The PNGs are committed,
-# so this is only needed after editing an SVG. Needs rsvg-convert (librsvg2-bin).
+# loads, and the application icon to its hicolor sizes and to the Windows programs' icon. They
+# are committed, so this is only needed after editing an SVG. Needs rsvg-convert (librsvg2-bin)
+# and icotool (icoutils).
 set -eu
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -38,3 +39,10 @@ for px in 16 32 48 64 128 256; do
     rsvg-convert -w "$px" -h "$px" -o "$icons/hicolor/${px}x$px/apps/$icon_name.png" "$icons/$icon_name.svg"
     echo "$icons/hicolor/${px}x$px/apps/$icon_name.png ${px}x$px"
 done
+
+# The Windows programs' icon, from the same PNGs; the largest size kept as PNG inside, as
+# Windows expects.
+sizes=$icons/hicolor/%s/apps/$icon_name.png
+icotool -c -o "$icons/$icon_name.ico" "$(printf "$sizes" 16x16)" "$(printf "$sizes" 32x32)" \
+    "$(printf "$sizes" 48x48)" -r "$(printf "$sizes" 256x256)"
+echo "$icons/$icon_name.ico 16, 32, 48, 256"

@@ -2,7 +2,8 @@
 # Installs the Debian packages a target needs; does nothing when they are already there.
 # Without arguments: what the build and `make test` need. Each argument adds a group:
 #   qt5       the build against Qt 5.15
-#   windows   the cross build for Windows and Wine to run its tests
+#   windows   the cross build for Windows, the Qt for Windows it builds, Wine to run its tests
+#             and NSIS for its installer
 #   hardware  the emulated PC that tests the port access on a real kernel
 #   package   building the Debian package
 #   package-check  the checkers of `make test-package`
@@ -17,11 +18,12 @@ ccache libacl1-dev libattr1-dev acl attr"
 for group in "$@"; do
     case "$group" in
     qt5) packages="$packages qtbase5-dev qtbase5-dev-tools" ;;
-    windows) packages="$packages g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine64" ;;
+    windows) packages="$packages g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest \
+wine wine64 fonts-wine dpkg-dev ninja-build nsis" ;;
     hardware) packages="$packages qemu-system-x86 busybox-static cpio" ;;
     package) packages="$packages dpkg-dev file" ;;
     package-check) packages="$packages lintian desktop-file-utils appstream man-db" ;;
-    pictures) packages="$packages librsvg2-bin" ;;
+    pictures) packages="$packages librsvg2-bin icoutils" ;;
     *)
         echo "install-deps.sh: unknown group '$group'" >&2
         exit 2

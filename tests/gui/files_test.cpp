@@ -4,9 +4,9 @@
 
 #include "support/temp_dir.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <sys/stat.h>
 
 namespace {
 
@@ -15,7 +15,10 @@ using test_support::WriteFile;
 
 class FileCommands : public FormTest {
 protected:
-    QString path(const std::string& name) const { return QString::fromStdString(dir.file(name)); }
+    // As Qt's dialogs give names: with forward slashes on every system.
+    QString path(const std::string& name) const {
+        return QDir::fromNativeSeparators(QString::fromStdString(dir.file(name)));
+    }
 
     void load(ModalDriver& driver) {
         driver.run([&] { form().Load1->trigger(); });
@@ -75,14 +78,14 @@ TEST_F(FileCommands, ANameInSeveralScriptsIsSavedAndLoadedUnderThatName) {
 
 TEST_F(FileCommands, ANameWithoutExtensionIsSavedAsOcb) {
     // A dot in a folder name is no extension of the file's.
-    ASSERT_EQ(::mkdir(dir.file("cards.2026").c_str(), 0777), 0);
+    ASSERT_TRUE(QDir().mkdir(QString::fromStdString(dir.file("cards.2026"))));
     save(path("cards.2026/plain"));
     EXPECT_EQ(ReadFile(dir.file("cards.2026/plain.ocb")), std::string(64, '\0'));
     EXPECT_FALSE(test_support::Exists(dir.file("cards.2026/plain")));
 }
 
 TEST_F(FileCommands, ANameWithoutExtensionInADottedFolderAsksBeforeReplacingItsOcbFile) {
-    ASSERT_EQ(::mkdir(dir.file("cards.2026").c_str(), 0777), 0);
+    ASSERT_TRUE(QDir().mkdir(QString::fromStdString(dir.file("cards.2026"))));
     WriteFile(dir.file("cards.2026/card.ocb"), "old");
     ModalDriver keep;
     keep.then(ChooseFile(path("cards.2026/card")))
@@ -197,13 +200,16 @@ TEST_F(FileCommands, DialogsAreMadeOnFirstUseAndRememberTheirOwnLastName) {
     EXPECT_EQ(form().SaveDialog1, saveDialog);
 }
 
-TEST_F(FileCommands, DialogsAreQtsOwnWithTheCardFilters) {
+TEST_F(FileCommands, DialogsAreTheSystemsOrQtsWithTheCardFilters) {
     ModalDriver driver;
     driver.then(CancelDialog());
     load(driver);
     driver.then(CancelDialog());
     driver.run([&] { form().Save1->trigger(); });
-    EXPECT_TRUE(form().OpenDialog1->testOption(QFileDialog::DontUseNativeDialog));
+    for (QFileDialog* dialog : {form().OpenDialog1, form().SaveDialog1}) {
+        EXPECT_EQ(dialog->testOption(QFileDialog::DontUseNativeDialog),
+                  !FileDialogs::SystemDialogs);
+    }
     EXPECT_EQ(form().OpenDialog1->nameFilters(),
               (QStringList{"Orva Card Binary (*.ocb)", "All files (*)"}));
     EXPECT_EQ(form().SaveDialog1->nameFilters(),

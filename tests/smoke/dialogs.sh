@@ -56,7 +56,7 @@ choose_file() {
     focus_window "$dialog"
     # The dialog remembers the last name: replace it.
     xdotool key ctrl+a
-    xdotool type --delay 15 "$2"
+    xdotool type --delay 15 "$(program_path "$2")"
     xdotool key Return
     wait_gone "file dialog" "$dialog"
 }
@@ -95,7 +95,7 @@ window_geometry "$main"
 main_x=$X
 main_y=$Y
 # The window sets up its grid when it first becomes active, which follows the focus.
-wait_until "the main window to take the keyboard focus" has_focus "$main"
+wait_for_main_focus "$main"
 
 begin "reading the card"
 click_page $((448 + 52)) $((280 + 12)) 1

@@ -1,6 +1,9 @@
 # Sourced by the smoke tests: a private X server with no window manager, the program under it,
 # finding and driving its windows, and cleaning up whatever happens. Every wait is bounded; a
 # failure names the step it was at and leaves a screenshot in the working folder.
+# A Windows program runs under Wine when ORVA_SMOKE_WINE names Wine's runner and
+# ORVA_SMOKE_WINE_PREFIX a prepared prefix: in a copy of that prefix of its own, as a prefix's
+# programs share one desktop and so one X server.
 
 set -u
 
@@ -56,6 +59,9 @@ cleanup() {
     local status=$?
     trap - EXIT
     stop_process "$app_pid"
+    if [ -d "$work/wineprefix" ]; then
+        "$ORVA_SMOKE_WINE" "$work/wineprefix" --finish
+    fi
     stop_process "$xvfb_pid"
     rm -rf "$work"
     exit "$status"
@@ -141,7 +147,11 @@ xdpyinfo_quiet() {
 # file dialog's last folder, say) change what it does, and nothing is left behind.
 start_program() {
     begin "starting $(basename "$1")"
-    [ -x "$1" ] || fail "not an executable program: $1"
+    if [ -n "${ORVA_SMOKE_WINE:-}" ]; then
+        [ -f "$1" ] || fail "no such Windows program: $1"
+    else
+        [ -x "$1" ] || fail "not an executable program: $1"
+    fi
     mkdir -p "$work/home" "$work/runtime"
     chmod 700 "$work/runtime"
     export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
@@ -152,8 +162,24 @@ start_program() {
     export DBUS_SESSION_BUS_ADDRESS=disabled:
     unset WAYLAND_DISPLAY SESSION_MANAGER QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE \
         QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_ENABLE_HIGHDPI_SCALING QT_FONT_DPI
-    "$1" >"$work/app.log" 2>&1 </dev/null &
+    if [ -n "${ORVA_SMOKE_WINE:-}" ]; then
+        cp -a "$ORVA_SMOKE_WINE_PREFIX" "$work/wineprefix" || fail "cannot copy the Wine prefix"
+        # The helpers that drive the program's windows run in its prefix.
+        export ORVA_SMOKE_WINE_PREFIX="$work/wineprefix"
+        "$ORVA_SMOKE_WINE" "$work/wineprefix" --display "$1" >"$work/app.log" 2>&1 </dev/null &
+    else
+        "$1" >"$work/app.log" 2>&1 </dev/null &
+    fi
     app_pid=$!
+}
+
+# The name the program takes for a file: under Wine, the Windows name of the path.
+program_path() {
+    if [ -n "${ORVA_SMOKE_WINE:-}" ]; then
+        printf 'Z:%s' "$1" | tr / '\\'
+    else
+        printf '%s' "$1"
+    fi
 }
 
 program_alive() {
@@ -209,6 +235,16 @@ has_focus() {
 focus_window() {
     timeout 5 xdotool windowfocus --sync "$1" >/dev/null 2>&1
     wait_until "the keyboard focus to reach window $1" has_focus "$1"
+}
+
+# The main window takes the keyboard focus by itself on a bare X server; Wine leaves that to a
+# window manager, so under Wine the test gives it, as one would.
+wait_for_main_focus() {
+    if [ -n "${ORVA_SMOKE_WINE:-}" ]; then
+        focus_window "$1"
+    else
+        wait_until "the main window to take the keyboard focus" has_focus "$1"
+    fi
 }
 
 # Sets X, Y, WIDTH and HEIGHT to the window's place on the screen and its size.

@@ -1,0 +1,118 @@
+#!/bin/bash
+# Checks the Windows download in a build folder as a Windows user meets it, under Wine in a
+# prefix of its own: the zip holds the two programs and their documents; the installer, run
+# silently, puts them under Program Files with a Start-menu entry pointing at the window and an
+# entry in the installed programs; the installed window starts and shows its title; the
+# uninstaller, run silently, takes away every file, folder and registry key the installer made.
+#
+# usage: check-windows-download.sh BUILD-DIR
+
+set -euo pipefail
+
+[ $# -eq 1 ] || { echo "usage: $0 BUILD-DIR" >&2; exit 2; }
+here=$(cd "$(dirname "$0")" && pwd)
+source_dir=$(cd "$here/../.." && pwd)
+build=$(cd "$1" && pwd)
+wine_run=$source_dir/scripts/run-under-wine.sh
+
+fail() {
+    echo "check-windows-download: FAILED: $*" >&2
+    exit 1
+}
+step() {
+    echo "check-windows-download: $*"
+}
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
+name=orva-reader-$version-win64
+zip=$build/$name.zip
+setup=$build/$name-setup.exe
+[ -f "$zip" ] || fail "$zip was not made"
+[ -f "$setup" ] || fail "$setup was not made"
+files="LICENSE.txt README.txt orva-card.exe orva-reader.exe wiring.png"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/orva-check-windows-download.XXXXXX")
+prefix=$work/wineprefix
+cleanup() {
+    "$wine_run" "$prefix" --finish 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+step "the zip's files"
+(cd "$work" && cmake -E tar xf "$zip")
+listed=$(cd "$work/$name" && find . -mindepth 1 | sed 's|^\./||' | sort | tr '\n' ' ')
+[ "$listed" = "$files " ] || fail "the zip holds '$listed', not '$files '"
+# One file each: only Windows' own DLLs, nothing of the compiler's or of Qt's beside it.
+for program in orva-reader orva-card; do
+    dlls=$(x86_64-w64-mingw32-objdump -p "$work/$name/$program.exe" |
+        sed -n 's/^\tDLL Name: //p' | tr 'A-Z' 'a-z' | sort | tr '\n' ' ')
+    case " $dlls" in
+    *" libgcc"* | *" libstdc++"* | *" libwinpthread"* | *" qt"*)
+        fail "$program.exe needs DLLs beside it: $dlls" ;;
+    esac
+done
+subsystem=$(x86_64-w64-mingw32-objdump -p "$work/$name/orva-reader.exe" | awk '$1 == "Subsystem" { print $2 }')
+[ "$subsystem" = 00000002 ] || fail "orva-reader.exe is not a Windows GUI program (subsystem $subsystem)"
+grep -q $'\r$' "$work/$name/README.txt" || fail "README.txt does not have Windows line ends"
+
+# The prefix's files and registry after a restart, as a user finds them the next day. Not in
+# it: the temporary folders, where the uninstaller ran from a copy of itself that goes at the
+# restart but not its folder; the times Wine stamps on keys; the display driver's date, which
+# Wine writes at every start.
+restarted_state() {
+    "$wine_run" "$prefix" wineboot --restart
+    "$wine_run" "$prefix" --wait
+    find "$prefix/drive_c" -path '*/Temp' -prune -o -printf '%P\n' | sort
+    local hive
+    for hive in system.reg user.reg userdef.reg; do
+        sed -e '/^#time=/d' -e '/^"DriverDateData"=/d' -e 's/^\(\[.*\]\) [0-9]*$/\1/' \
+            "$prefix/$hive" | sed "s|^|$hive: |"
+    done
+}
+reg_value() {
+    "$wine_run" "$prefix" reg query "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\OrvaReader" \
+        /v "$1" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$1 *REG_[A-Z]* *//p"
+}
+
+step "a new Wine prefix"
+"$wine_run" "$prefix" --prepare
+restarted_state >"$work/before"
+
+step "silent install"
+"$wine_run" "$prefix" "$setup" /S || fail "the installer failed (status $?)"
+"$wine_run" "$prefix" --wait
+dir="$prefix/drive_c/Program Files/Orva Reader"
+[ -d "$dir" ] || fail "nothing was installed under Program Files"
+installed=$(cd "$dir" && ls -A | sort | tr '\n' ' ')
+expected=$(printf '%s\n' $files uninstall.exe | sort | tr '\n' ' ')
+[ "$installed" = "$expected" ] || fail "Program Files\\Orva Reader holds '$installed', not '$expected'"
+for file in $files; do
+    cmp -s "$work/$name/$file" "$dir/$file" || fail "the installed $file differs from the zip's"
+done
+[ "$(reg_value DisplayName)" = "Orva Reader" ] || fail "no entry in the installed programs"
+[ "$(reg_value DisplayVersion)" = "$version" ] || fail "the entry's version is '$(reg_value DisplayVersion)'"
+[ "$(reg_value UninstallString)" = "\"C:\\Program Files\\Orva Reader\\uninstall.exe\"" ] ||
+    fail "the entry's uninstaller is '$(reg_value UninstallString)'"
+link="$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Orva Reader.lnk"
+[ -f "$link" ] || fail "no Start-menu entry"
+# A shell link keeps its target's full path, in the ANSI code page and in UTF-16.
+grep -qa 'C:\\Program Files\\Orva Reader\\orva-reader.exe' "$link" ||
+    fail "the Start-menu entry does not point at the installed orva-reader.exe"
+
+step "the installed window"
+ORVA_SMOKE_WINE=$wine_run ORVA_SMOKE_WINE_PREFIX=$prefix "$here/installed-windows-window.sh" \
+    "$dir/orva-reader.exe" || fail "the installed window did not start and end as it should"
+
+step "silent uninstall"
+"$wine_run" "$prefix" 'C:\Program Files\Orva Reader\uninstall.exe' /S ||
+    fail "the uninstaller failed (status $?)"
+# It goes on in a copy of itself, which can delete the original: wait for it to end.
+"$wine_run" "$prefix" --wait
+restarted_state >"$work/after"
+# Anything there now that was not before; Wine itself rewrites some of its own keys once a
+# program has shown a window, which takes lines away but adds none.
+left=$(comm -13 <(sort "$work/before") <(sort "$work/after"))
+[ -z "$left" ] || fail "the uninstaller left behind:"$'\n'"$left"
+step "passed"

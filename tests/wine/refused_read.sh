@@ -1,0 +1,58 @@
+#!/bin/bash
+# orva-reader.exe on the real port under Wine, which grants no port access: Read card shows the
+# error box with "Privileged instruction." and advice below it, the window stays, and the
+# program still ends cleanly. The box's text is read as a user would copy it, with Ctrl+C.
+#
+# usage: refused_read.sh PROGRAM CLOSE-WINDOW-HELPER
+
+. "$(dirname "$0")/../smoke/smoke_lib.sh"
+
+[ $# -eq 2 ] || { echo "usage: $0 PROGRAM CLOSE-WINDOW-HELPER" >&2; exit 2; }
+program=$1
+close_window=$2
+[ -n "${ORVA_SMOKE_WINE:-}" ] || fail "this test runs a Windows program: ORVA_SMOKE_WINE is not set"
+
+clipboard() {
+    "$ORVA_SMOKE_WINE" "$ORVA_SMOKE_WINE_PREFIX" --display "$ORVA_SMOKE_WINE_WINDOW" clipboard |
+        tr -d '\r'
+}
+
+start_xvfb
+start_program "$program"
+
+begin "looking for the main window"
+wait_for_window "main window" "$MAIN_TITLE_RE" normal
+main=$window
+window_geometry "$main"
+wait_for_main_focus "$main"
+
+begin "reading the card"
+# The Read card button, on the Program tab's page at 2,25.
+click $((X + 2 + 448 + 52)) $((Y + 25 + 280 + 12)) 1
+wait_for_window "error box" '^Orva Reader$' normal
+box=$window
+focus_window "$box"
+
+begin "copying the error box's text"
+xdotool key ctrl+c
+copied() {
+    clipboard | grep -q '^Privileged instruction\.$'
+}
+wait_until "the error box's text on the clipboard" copied
+# The copy holds the title, the text, the advice and the buttons, each closed by a rule.
+text=$(clipboard)
+say "the error box says:"
+printf '%s\n' "$text" | sed 's/^/  | /'
+sections=$(printf '%s\n' "$text" | awk '/^-+$/ { n++; next } { print n ": " $0 }')
+[ "$(printf '%s\n' "$sections" | sed -n 's/^2: //p')" = "Privileged instruction." ] ||
+    fail "the error box's text is not just \"Privileged instruction.\""
+printf '%s\n' "$sections" | grep -q '^3: [^ ]' || fail "no advice follows \"Privileged instruction.\""
+
+begin "closing the error box"
+xdotool key Return
+wait_gone "error box" "$box"
+program_alive
+is_viewable "$main" || fail "the main window is gone after the error"
+
+close_program "$close_window" "$main"
+say "passed"
