@@ -38,6 +38,11 @@ PortAssessment AssessPort(const OfferedPort& port, const std::vector<PortWay>& w
     return Assess(port, ways, &readyWay);
 }
 
+Opening OpeningOf(std::unique_ptr<reader::PortIo> port) {
+    const OpenOutcome outcome = port ? OpenOutcome::Opened : OpenOutcome::Unavailable;
+    return {outcome, std::move(port)};
+}
+
 std::string StateText(const PortAssessment& assessment) {
     switch (assessment.state) {
     case PortState::Ready:

@@ -60,9 +60,7 @@ PortWay DirectWay(const OfferedPort& port, bool kernelListsPorts, const KernelPo
                 {DirectIoRefusal(directIo, listed, kernelListsPorts), std::nullopt}};
     };
     way.open = [base, &kernel](std::chrono::milliseconds) {
-        auto opened = kernel.openDirect(base);
-        const OpenOutcome outcome = opened ? OpenOutcome::Opened : OpenOutcome::Unavailable;
-        return Opening{outcome, std::move(opened)};
+        return OpeningOf(kernel.openDirect(base));
     };
     return way;
 }

@@ -5,15 +5,6 @@
 
 namespace ports {
 
-namespace {
-
-Opening OpeningOf(std::unique_ptr<reader::PortIo> port) {
-    const OpenOutcome outcome = port ? OpenOutcome::Opened : OpenOutcome::Unavailable;
-    return {outcome, std::move(port)};
-}
-
-} // namespace
-
 std::vector<PortWay> WindowsPortWays(const OfferedPort& port, const WindowsPortAccess& system) {
     const bool listed = port.listed.has_value();
     PortWay inpOut;

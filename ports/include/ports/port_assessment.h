@@ -41,6 +41,9 @@ struct Opening {
     std::unique_ptr<reader::PortIo> port; // set when Opened or Failed
 };
 
+// The opening of a way that either gives its port or no longer works.
+Opening OpeningOf(std::unique_ptr<reader::PortIo> port);
+
 // One way to a port. assess learns what it would do without claiming the port or touching a
 // register; open is asked only of a way that has just answered ready, and may wait in the
 // system for at most mayWait.
