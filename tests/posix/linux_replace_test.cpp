@@ -131,7 +131,7 @@ TEST(NewFileWhileSaved, IsNeverOpenToAWatcherOfTheFolder) {
     std::string report;
     std::thread watcher([&] {
         report = RunUnprivileged([&] {
-            const int events = ::inotify_init1(IN_CLOEXEC);
+            const int events = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
             if (events < 0 || ::inotify_add_watch(events, dir.path().c_str(), IN_CREATE) < 0) {
                 return std::string("cannot watch the folder");
             }
@@ -139,18 +139,24 @@ TEST(NewFileWhileSaved, IsNeverOpenToAWatcherOfTheFolder) {
             int created = 0;
             int opened = 0;
             pollfd waits[2] = {{events, POLLIN, 0}, {stop[0], POLLIN, 0}};
-            while (::poll(waits, 2, -1) > 0 && (waits[1].revents & POLLIN) == 0) {
+            bool stopping = false;
+            while (!stopping && ::poll(waits, 2, -1) > 0) {
+                // Every save is done before the stop arrives, so the names still queued
+                // are read first: the count must not depend on which wakes the poll.
+                stopping = (waits[1].revents & POLLIN) != 0;
                 alignas(inotify_event) char buffer[4096];
-                const ssize_t length = ::read(events, buffer, sizeof buffer);
-                for (ssize_t at = 0; at < length;) {
-                    const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                    ++created;
-                    const int fd = ::open(dir.file(event->name).c_str(), O_RDONLY | O_NONBLOCK);
-                    if (fd >= 0) {
-                        ++opened;
-                        ::close(fd);
+                ssize_t length = 0;
+                while ((length = ::read(events, buffer, sizeof buffer)) > 0) {
+                    for (ssize_t at = 0; at < length;) {
+                        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                        ++created;
+                        const int fd = ::open(dir.file(event->name).c_str(), O_RDONLY | O_NONBLOCK);
+                        if (fd >= 0) {
+                            ++opened;
+                            ::close(fd);
+                        }
+                        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
                     }
-                    at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
                 }
             }
             return std::to_string(created) + " created, " + std::to_string(opened) + " opened";
