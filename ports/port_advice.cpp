@@ -76,10 +76,12 @@ Words WordsFor(const PortAdvice& advice) {
                 "Install the InpOut32 driver and its library.", OnWindows};
     case Cause::InpOutDriverNotRunning:
         return {"InpOut32 is installed but its driver does not run: Windows refuses it where "
-                "Memory Integrity is on, and anti-virus programs remove it",
+                "Memory Integrity is on, and anti-virus programs remove it; a USB-serial adapter "
+                "needs no such driver",
                 "", "",
                 "InpOut32 is installed, but its driver does not run: Windows refuses it where "
-                "Memory Integrity is on, and anti-virus programs remove it.",
+                "Memory Integrity is on, and anti-virus programs remove it. A USB-serial adapter "
+                "needs no such driver.",
                 OnWindows};
     case Cause::NoPortInstructions:
         return {"Windows refuses the port instructions: install InpOut32 (the README, \"On "

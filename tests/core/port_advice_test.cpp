@@ -167,6 +167,18 @@ INSTANTIATE_TEST_SUITE_P(Causes, Advice,
                                                       "A USB-serial board instead"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Where InpOut32's driver is refused, the port cannot be reached on that machine: both texts
+// point to the adapter that needs no driver.
+TEST(Advice, ARefusedInpOutDriverPointsToTheSerialAdapter) {
+    const ports::PortAdvice advice{Cause::InpOutDriverNotRunning};
+    EXPECT_NE(ports::AdviceLine(advice).find("; a USB-serial adapter needs no such driver."),
+              std::string::npos)
+        << ports::AdviceLine(advice);
+    EXPECT_NE(ports::AdviceText(advice).find(". A USB-serial adapter needs no such driver.\n"),
+              std::string::npos)
+        << ports::AdviceText(advice);
+}
+
 // Windows names no program that has a COM port open, nor does the advice; the system's reason
 // is said in both texts.
 TEST(Advice, TheComPortsReasonIsInBothTextsAndNoHolderIsNamed) {
