@@ -10,6 +10,7 @@ const char LinuxAccess[] = "Access to the port on Linux";
 const char WhichPort[] = "Which port?";
 const char OnWindows[] = "On Windows";
 const char SerialOnLinux[] = "A serial adapter on Linux";
+const char SerialBoard[] = "A USB-serial board instead";
 
 // One cause in the words of both programs: orva-card's line is "lead: command, tail", the
 // window's box the sentence, the command on a line of its own, and where the README tells more.
@@ -75,10 +76,12 @@ Words WordsFor(const PortAdvice& advice) {
                 "Install the InpOut32 driver and its library.", OnWindows};
     case Cause::InpOutDriverNotRunning:
         return {"InpOut32 is installed but its driver does not run: Windows refuses it where "
-                "Memory Integrity is on, and anti-virus programs remove it",
+                "Memory Integrity is on, and anti-virus programs remove it; a USB-serial adapter "
+                "needs no such driver",
                 "", "",
                 "InpOut32 is installed, but its driver does not run: Windows refuses it where "
-                "Memory Integrity is on, and anti-virus programs remove it.",
+                "Memory Integrity is on, and anti-virus programs remove it. A USB-serial adapter "
+                "needs no such driver.",
                 OnWindows};
     case Cause::NoPortInstructions:
         return {"Windows refuses the port instructions: install InpOut32 (the README, \"On "
@@ -101,6 +104,21 @@ Words WordsFor(const PortAdvice& advice) {
     case Cause::NoSerialDevice:
         return {"the serial port's device is not there: plug the adapter in again", "", "",
                 "The serial port's device is not there. Plug the adapter in again.", SerialOnLinux};
+    case Cause::ComPortInUse:
+        return {"another program has the COM port open: close it, then read again", "", "",
+                "Another program has the COM port open. Close it, then read again.", SerialBoard};
+    case Cause::NoComPort:
+        return {"the COM port is not there: plug the adapter in again", "", "",
+                "The COM port is not there. Plug the adapter in again.", SerialBoard};
+    case Cause::ComPortFails: {
+        const std::string reason = advice.reason.value_or("no reason given");
+        return {"Windows does not open the COM port (" + reason +
+                    "): plug the adapter in again, or see to its driver in Device Manager",
+                "", "",
+                "Windows does not open the COM port (" + reason +
+                    "). Plug the adapter in again, or see to its driver in Device Manager.",
+                SerialBoard};
+    }
     }
     return {};
 }
@@ -108,7 +126,7 @@ Words WordsFor(const PortAdvice& advice) {
 } // namespace
 
 bool operator==(const PortAdvice& a, const PortAdvice& b) {
-    return std::tie(a.cause, a.holder) == std::tie(b.cause, b.holder);
+    return std::tie(a.cause, a.holder, a.reason) == std::tie(b.cause, b.holder, b.reason);
 }
 
 std::string AdviceLine(const PortAdvice& advice) {

@@ -66,6 +66,7 @@ std::string StateText(const PortAssessment& assessment) {
 std::unique_ptr<reader::PortIo> OpenByWays(const OfferedPort& port,
                                            const std::vector<PortWay>& ways, ClaimClock& clock) {
     PortAssessment last;
+    Cause taken = Cause::HeldByAnotherProgram;
     std::unique_ptr<reader::PortIo> opened;
     const OpenOutcome outcome = ClaimWithinLimit(
         [&](std::chrono::milliseconds mayWait) {
@@ -74,6 +75,7 @@ std::unique_ptr<reader::PortIo> OpenByWays(const OfferedPort& port,
             if (readyWay == nullptr) {
                 return last.state == PortState::Busy ? OpenOutcome::Busy : OpenOutcome::Unavailable;
             }
+            taken = readyWay->taken;
             Opening opening = readyWay->open(mayWait);
             opened = std::move(opening.port);
             return opening.outcome;
@@ -86,9 +88,7 @@ std::unique_ptr<reader::PortIo> OpenByWays(const OfferedPort& port,
     case OpenOutcome::Busy:
         // The way found the holder itself when the records did not name one.
         if (last.state != PortState::Busy) {
-            const bool serial = last.access == PortAccessWay::Serial;
-            last.advice = {serial ? Cause::SerialPortHeld : Cause::HeldByAnotherProgram,
-                           std::nullopt};
+            last.advice = {taken, std::nullopt};
         }
         return std::make_unique<BusyPort>(last.advice);
     case OpenOutcome::Unavailable:

@@ -67,4 +67,8 @@ std::uint16_t SerialLinesPort::ReadPort(std::uint16_t address) {
     return static_cast<std::uint16_t>(0xFF00 | StatusFor(lines_->Asserted()));
 }
 
+std::string SerialPortFailure(const char* step, const std::string& reason) {
+    return std::string("Serial port ") + step + " failed: " + reason;
+}
+
 } // namespace ports

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace ports {
 
@@ -43,5 +44,9 @@ private:
     // The output lines asserted by the last write; unknown before the first and after a failure.
     std::optional<unsigned> asserted_;
 };
+
+// How a failed call of the system on a serial port reads: "Serial port write failed: " and the
+// system's reason.
+std::string SerialPortFailure(const char* step, const std::string& reason);
 
 } // namespace ports

@@ -68,6 +68,7 @@ PortWay DirectWay(const OfferedPort& port, bool kernelListsPorts, const KernelPo
 PortWay TtyWay(const ListedPort& listed, std::uint16_t base, const KernelPortAccess& kernel) {
     PortWay way;
     way.access = PortAccessWay::Serial;
+    way.taken = Cause::SerialPortHeld;
     way.assess = [listed, &kernel]() -> WayAnswer {
         if (!listed.device) {
             return {PortState::Refused, {Cause::NoSerialDevice, std::nullopt}};

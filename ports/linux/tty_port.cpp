@@ -23,8 +23,7 @@ int KernelBits(unsigned lines) {
 }
 
 [[noreturn]] void FailLines(const char* what) {
-    throw std::runtime_error(std::string("Serial port ") + what +
-                             " failed: " + std::strerror(errno));
+    throw std::runtime_error(SerialPortFailure(what, std::strerror(errno)));
 }
 
 // The tty's modem-control calls: TIOCMBIS and TIOCMBIC move only the lines they are given.
@@ -69,8 +68,7 @@ private:
 };
 
 Opening Failed(int fd, const char* step) {
-    const std::string message =
-        std::string("Serial port ") + step + " failed: " + std::strerror(errno);
+    const std::string message = SerialPortFailure(step, std::strerror(errno));
     ::close(fd);
     return {OpenOutcome::Failed, std::make_unique<FailedPort>(message)};
 }

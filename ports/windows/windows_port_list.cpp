@@ -2,13 +2,17 @@
 
 #include "card/ascii_text.h"
 
+#include <algorithm>
+
 namespace ports {
 
 namespace {
 
-// "LPT" in any case and a number: "LPT3" but not "LPT" or "LPTENUM".
-std::optional<std::string> ParallelPortName(const std::wstring& name) {
-    if (name.size() < 4 || name.size() > 6) {
+// A prefix in any case and a number, in upper case: "LPT3" from "lpt3", but not "LPT" or
+// "LPTENUM".
+std::optional<std::string> NumberedName(const std::wstring& name, const char* prefix) {
+    const std::string start = prefix;
+    if (name.size() <= start.size() || name.size() > start.size() + 3) {
         return std::nullopt;
     }
     std::string narrow;
@@ -19,11 +23,15 @@ std::optional<std::string> ParallelPortName(const std::wstring& name) {
         narrow += static_cast<char>(c);
     }
     narrow = card::AsciiUpper(narrow);
-    const std::string digits = narrow.substr(3);
-    if (narrow.compare(0, 3, "LPT") != 0 || !card::AllDigits(digits)) {
+    if (narrow.compare(0, start.size(), start) != 0 ||
+        !card::AllDigits(narrow.substr(start.size()))) {
         return std::nullopt;
     }
     return narrow;
+}
+
+unsigned long NumberOf(const ListedPort& port) {
+    return std::stoul(port.name.substr(3));
 }
 
 std::optional<std::uint16_t> Address(const IoRange& range) {
@@ -37,10 +45,22 @@ std::optional<std::uint16_t> Address(const IoRange& range) {
 
 std::vector<ListedPort> ListWindowsPorts(PortsClassRecords& records) {
     std::vector<ListedPort> listed;
+    std::vector<ListedPort> serial;
     while (records.NextDevice()) {
         const std::optional<std::wstring> portName = records.PortName();
-        const std::optional<std::string> name =
-            portName ? ParallelPortName(*portName) : std::nullopt;
+        if (!portName) {
+            continue;
+        }
+        if (const auto name = NumberedName(*portName, "COM")) {
+            ListedPort port;
+            port.name = *name;
+            port.kind = PortKind::Serial;
+            // The form that opens every COM port; a bare name opens COM1 to COM9 only.
+            port.device = "\\\\.\\" + *name;
+            serial.push_back(port);
+            continue;
+        }
+        const std::optional<std::string> name = NumberedName(*portName, "LPT");
         if (!name) {
             continue;
         }
@@ -58,6 +78,10 @@ std::vector<ListedPort> ListWindowsPorts(PortsClassRecords& records) {
         }
         listed.push_back(port);
     }
+    std::stable_sort(serial.begin(), serial.end(), [](const ListedPort& a, const ListedPort& b) {
+        return NumberOf(a) < NumberOf(b);
+    });
+    listed.insert(listed.end(), serial.begin(), serial.end());
     return listed;
 }
 

@@ -27,9 +27,10 @@ public:
     virtual std::vector<IoRange> AllocatedIoRanges() = 0;
 };
 
-// The parallel ports (LPTn) among the class's devices: the first allocated I/O range is the
-// port's base, a second its ECP registers. A port without an I/O range, or one past the 16-bit
-// address space, is no port the program can address.
+// The parallel ports (LPTn) among the class's devices, then the serial ones (COMn) by number.
+// A parallel port's first allocated I/O range is its base, a second its ECP registers; one
+// without an I/O range, or past the 16-bit address space, is no port the program can address.
+// A serial port needs none: its device is the name Windows opens it by ("\\.\COM3").
 std::vector<ListedPort> ListWindowsPorts(PortsClassRecords& records);
 
 // The Ports class of this system, through the setup API.

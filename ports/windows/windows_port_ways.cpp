@@ -5,7 +5,44 @@
 
 namespace ports {
 
+namespace {
+
+PortWay ComWay(const ListedPort& listed, std::uint16_t base, const WindowsPortAccess& system) {
+    PortWay way;
+    way.access = PortAccessWay::Serial;
+    way.taken = Cause::ComPortInUse;
+    way.assess = [listed, &system]() -> WayAnswer {
+        const ComAccess access = system.com(listed);
+        switch (access.state) {
+        case ComAccess::State::Opens:
+            return {PortState::Ready, {}};
+        case ComAccess::State::InUse:
+            // Windows does not tell which program has it open.
+            return {PortState::Busy, {Cause::ComPortInUse}};
+        case ComAccess::State::Missing:
+            return {PortState::Refused, {Cause::NoComPort}};
+        case ComAccess::State::Fails:
+            break;
+        }
+        return {PortState::Refused, {Cause::ComPortFails, std::nullopt, access.reason}};
+    };
+    way.open = [listed, base, &system](std::chrono::milliseconds) {
+        return system.openCom(listed, base);
+    };
+    return way;
+}
+
+std::wstring DevicePath(const ListedPort& port) {
+    const std::string device = port.device.value_or("");
+    return std::wstring(device.begin(), device.end());
+}
+
+} // namespace
+
 std::vector<PortWay> WindowsPortWays(const OfferedPort& port, const WindowsPortAccess& system) {
+    if (port.kind == PortKind::Serial && port.listed) {
+        return {ComWay(*port.listed, port.base, system)};
+    }
     const bool listed = port.listed.has_value();
     PortWay inpOut;
     inpOut.access = PortAccessWay::Direct;
@@ -39,8 +76,15 @@ std::vector<PortWay> WindowsPortWays(const OfferedPort& port, const WindowsPortA
 }
 
 WindowsPortAccess ThisWindows() {
-    return {[] { return ProbeInpOut(InpOutLibrary); }, [] { return OpenInpOutPort(InpOutLibrary); },
-            PortInstructionsGranted, OpenPortInstructions};
+    return {
+        [] { return ProbeInpOut(InpOutLibrary); },
+        [] { return OpenInpOutPort(InpOutLibrary); },
+        PortInstructionsGranted,
+        OpenPortInstructions,
+        [](const ListedPort& port) { return ProbeComPort(DevicePath(port), WindowsCommCalls()); },
+        [](const ListedPort& port, std::uint16_t base) {
+            return OpenComPort(DevicePath(port), base, WindowsCommCalls());
+        }};
 }
 
 PortSystem ThisSystem() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "com_port.h"
 #include "inpout_port.h"
 #include "ports/machine_ports.h"
 
@@ -15,9 +16,13 @@ struct WindowsPortAccess {
     std::function<std::unique_ptr<reader::PortIo>()> openInpOut;
     std::function<bool(std::uint16_t base)> portInstructions;
     std::function<std::unique_ptr<reader::PortIo>()> openPortInstructions;
+    // A COM port: what opening it would do now, and the port itself.
+    std::function<ComAccess(const ListedPort&)> com;
+    std::function<Opening(const ListedPort&, std::uint16_t base)> openCom;
 };
 
-// Windows's ways to a port, in order: InpOut32's driver, then the processor's port instructions.
+// Windows's ways to a port, in order: InpOut32's driver, then the processor's port instructions;
+// the COM port alone for a serial port.
 std::vector<PortWay> WindowsPortWays(const OfferedPort& port, const WindowsPortAccess& system);
 
 WindowsPortAccess ThisWindows();

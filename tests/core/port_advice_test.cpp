@@ -148,8 +148,46 @@ INSTANTIATE_TEST_SUITE_P(Causes, Advice,
                                                       {Cause::NoSerialDevice, std::nullopt},
                                                       "plug the adapter in again",
                                                       "",
-                                                      "A serial adapter on Linux"}),
+                                                      "A serial adapter on Linux"},
+                                           AdviceCase{"ComPortInUse",
+                                                      {Cause::ComPortInUse},
+                                                      "another program has the COM port open",
+                                                      "",
+                                                      "A USB-serial board instead"},
+                                           AdviceCase{"NoComPort",
+                                                      {Cause::NoComPort},
+                                                      "the COM port is not there",
+                                                      "",
+                                                      "A USB-serial board instead"},
+                                           AdviceCase{"ComPortFails",
+                                                      {Cause::ComPortFails, std::nullopt,
+                                                       "The device is not ready (error 21)"},
+                                                      "(The device is not ready (error 21))",
+                                                      "",
+                                                      "A USB-serial board instead"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Where InpOut32's driver is refused, the port cannot be reached on that machine: both texts
+// point to the adapter that needs no driver.
+TEST(Advice, ARefusedInpOutDriverPointsToTheSerialAdapter) {
+    const ports::PortAdvice advice{Cause::InpOutDriverNotRunning};
+    EXPECT_NE(ports::AdviceLine(advice).find("; a USB-serial adapter needs no such driver."),
+              std::string::npos)
+        << ports::AdviceLine(advice);
+    EXPECT_NE(ports::AdviceText(advice).find(". A USB-serial adapter needs no such driver.\n"),
+              std::string::npos)
+        << ports::AdviceText(advice);
+}
+
+// Windows names no program that has a COM port open, nor does the advice; the system's reason
+// is said in both texts.
+TEST(Advice, TheComPortsReasonIsInBothTextsAndNoHolderIsNamed) {
+    const ports::PortAdvice fails{Cause::ComPortFails, std::nullopt, "Gone (error 1167)"};
+    EXPECT_NE(ports::AdviceLine(fails).find("(Gone (error 1167))"), std::string::npos);
+    EXPECT_NE(ports::AdviceText(fails).find("(Gone (error 1167))"), std::string::npos);
+    EXPECT_EQ(ports::AdviceLine({Cause::ComPortInUse}),
+              "another program has the COM port open: close it, then read again.");
+}
 
 TEST(Advice, NoCauseHasNone) {
     EXPECT_EQ(ports::AdviceLine({}), "");

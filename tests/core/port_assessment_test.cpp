@@ -28,6 +28,7 @@ struct FakeWay {
     PortAccessWay access = PortAccessWay::Direct;
     std::vector<ports::WayAnswer> answers{{PortState::Ready, {}}}; // the last one repeats
     OpenOutcome openOutcome = OpenOutcome::Opened;
+    Cause taken = Cause::HeldByAnotherProgram;
     int assessed = 0;
     int opened = 0;
     int writes = 0;
@@ -46,7 +47,8 @@ struct FakeWay {
                         opening.port = std::make_unique<test_support::CountingPort>(writes);
                     }
                     return opening;
-                }};
+                },
+                taken};
     }
 };
 
@@ -158,6 +160,19 @@ TEST_F(Ways, AClaimThatFindsAHolderItselfIsBusy) {
         EXPECT_EQ(busy.advice(), (ports::PortAdvice{Cause::HeldByAnotherProgram, std::nullopt}));
     }
     EXPECT_EQ(second.opened, 0);
+}
+
+// A serial port's way knows its own advice for a port that another program opened meanwhile.
+TEST_F(Ways, AClaimThatFindsAHolderItselfGivesItsWaysCause) {
+    first.openOutcome = OpenOutcome::Busy;
+    first.taken = Cause::SerialPortHeld;
+    try {
+        open()->WritePort(0x378, 0);
+        ADD_FAILURE() << "the busy port was written";
+    } catch (const ports::PortBusy& busy) {
+        EXPECT_STREQ(busy.what(), "Serial port busy");
+        EXPECT_EQ(busy.advice(), (ports::PortAdvice{Cause::SerialPortHeld, std::nullopt}));
+    }
 }
 
 // A claim that failed for a reason of its own is the user's to see, not a reason to go around

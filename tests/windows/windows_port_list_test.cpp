@@ -1,5 +1,5 @@
-// The parallel ports among the Ports class's devices, through a double of the setup API, and
-// the ways to them through a double of the system.
+// The parallel and serial ports among the Ports class's devices, through a double of the setup
+// API, and the ways to them through a double of the system.
 #include "ports/machine_ports.h"
 #include "ports/offered_ports.h"
 #include "ports/port_error.h"
@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -40,7 +42,6 @@ private:
 
 TEST(WindowsPortList, ParallelPortsWithTheirBaseAndEcpRangeInTheSystemsOrder) {
     RecordsDouble records({
-        {L"COM1", {{0x3F8, 0x3FF}}},
         {L"LPT3", {{0xD010, 0xD017}, {0xD000, 0xD003}}},
         {L"lpt1", {{0x378, 0x37F}}},
     });
@@ -53,6 +54,45 @@ TEST(WindowsPortList, ParallelPortsWithTheirBaseAndEcpRangeInTheSystemsOrder) {
     ASSERT_EQ(offered.size(), 3u);
     EXPECT_EQ(offered[2].name, "$D010");
     EXPECT_EQ(ports::OfferedPortNamed(offered, "lpt3"), &offered[2]);
+}
+
+// A USB-serial board's COM port has no I/O range; a UART's has one, which is no parallel port.
+TEST(WindowsPortList, ComPortsComeAfterTheParallelOnesByNumberAsTheSystemNamesThem) {
+    RecordsDouble records({
+        {L"COM10", {}},
+        {L"LPT3", {{0xD010, 0xD017}}},
+        {L"com3", {}},
+        {L"COM1", {{0x3F8, 0x3FF}}},
+        {L"LPT1", {{0x378, 0x37F}}},
+    });
+    const auto listed = ports::ListWindowsPorts(records);
+    std::vector<std::string> names;
+    for (const auto& port : listed) {
+        names.push_back(port.name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"LPT3", "LPT1", "COM1", "COM3", "COM10"}));
+    EXPECT_EQ(listed[4], (ports::ListedPort{"COM10", 0, std::nullopt, "\\\\.\\COM10", std::nullopt,
+                                            ports::PortKind::Serial}));
+
+    const auto offered = ports::OfferedPorts(listed);
+    ASSERT_EQ(offered.size(), 6u);
+    std::vector<std::string> box;
+    for (const auto& port : offered) {
+        box.push_back(port.name);
+    }
+    EXPECT_EQ(box, (std::vector<std::string>{"$378", "$278", "$D010", "COM1", "COM3", "COM10"}));
+    for (const char* name : {"com3", "COM3", "Com3", "\\\\.\\COM3"}) {
+        EXPECT_EQ(ports::OfferedPortNamed(offered, name), &offered[4]) << name;
+    }
+    EXPECT_EQ(ports::OfferedPortNamed(offered, "\\\\.\\COM10"), &offered[5]);
+    EXPECT_EQ(ports::OfferedPortNamed(offered, "com2"), nullptr);
+    // A COM port's number is the program's own, never one of a parallel port's addresses.
+    for (std::size_t k = 3; k < offered.size(); ++k) {
+        EXPECT_EQ(offered[k].kind, ports::PortKind::Serial);
+        for (std::size_t p = 0; p < 3; ++p) {
+            EXPECT_NE(offered[k].base, offered[p].base);
+        }
+    }
 }
 
 // Windows keeps no holder of a port and has no device for it here: null, not "none".
@@ -73,6 +113,17 @@ struct WaysCase {
     int instructionWrites;
 };
 
+// The ways to a parallel port never ask for a COM port.
+ports::ComAccess NoComPort(const ports::ListedPort& port) {
+    ADD_FAILURE() << "asked for COM port " << port.name;
+    return {};
+}
+
+ports::Opening NoComPortOpens(const ports::ListedPort& port, std::uint16_t) {
+    ADD_FAILURE() << "opened COM port " << port.name;
+    return {};
+}
+
 class WindowsWays : public ::testing::TestWithParam<WaysCase> {};
 
 // The report and the read take the same way: InpOut32 first, then the port instructions.
@@ -84,7 +135,9 @@ TEST_P(WindowsWays, TheReportAndTheReadAgree) {
         [&] { return c.inpOut; },
         [&] { return std::make_unique<test_support::CountingPort>(inpOutWrites); },
         [&](std::uint16_t) { return c.portInstructions; },
-        [&] { return std::make_unique<test_support::CountingPort>(instructionWrites); }};
+        [&] { return std::make_unique<test_support::CountingPort>(instructionWrites); },
+        NoComPort,
+        NoComPortOpens};
     const ports::OfferedPort port =
         c.listed ? ports::OfferedPort{0xD010, "$D010",
                                       ports::ListedPort{"LPT3", 0xD010, std::nullopt, std::nullopt,
@@ -123,7 +176,138 @@ INSTANTIATE_TEST_SUITE_P(
                                0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(WindowsPortList, DevicesThatAreNoAddressableParallelPortAreLeftOut) {
+struct ComWaysCase {
+    const char* name;
+    ports::ComAccess::State access;
+    const char* reason;
+    ports::PortState state;
+    ports::PortAdvice advice;
+};
+
+// What the COM port's way would do, and what opening it did.
+struct ComSystem {
+    ports::ComAccess answer;
+    bool takenMeanwhile = false;
+    int writes = 0;
+    int instructionWrites = 0;
+    std::vector<std::string> asked;
+
+    ports::WindowsPortAccess access() {
+        return {[] { return ports::InpOutState::Running; },
+                [this] { return std::make_unique<test_support::CountingPort>(instructionWrites); },
+                [](std::uint16_t) { return true; },
+                [this] { return std::make_unique<test_support::CountingPort>(instructionWrites); },
+                [this](const ports::ListedPort& port) {
+                    asked.push_back(*port.device);
+                    return answer;
+                },
+                [this](const ports::ListedPort& port, std::uint16_t) {
+                    asked.push_back(*port.device);
+                    if (takenMeanwhile) {
+                        return ports::Opening{ports::OpenOutcome::Busy, nullptr};
+                    }
+                    return ports::Opening{ports::OpenOutcome::Opened,
+                                          std::make_unique<test_support::CountingPort>(writes)};
+                }};
+    }
+};
+
+const ports::OfferedPort Com10{1, "COM10",
+                               ports::ListedPort{"COM10", 0, std::nullopt, "\\\\.\\COM10",
+                                                 std::nullopt, ports::PortKind::Serial},
+                               ports::PortKind::Serial};
+
+// What a read through the ways did: the advice it failed with, if it did.
+std::optional<ports::PortAdvice> ReadFails(const std::vector<ports::PortWay>& ways,
+                                           std::string* error = nullptr) {
+    test_support::InstantClock clock;
+    try {
+        ports::OpenByWays(Com10, ways, clock)->WritePort(Com10.base, 0);
+    } catch (const ports::PortAccessError& failed) {
+        if (error != nullptr) {
+            *error = failed.what();
+        }
+        return failed.advice();
+    }
+    return std::nullopt;
+}
+
+class ComWays : public ::testing::TestWithParam<ComWaysCase> {};
+
+// The COM port is a serial port's one way: InpOut32 and the port instructions, ready as they
+// are, never go to it.
+TEST_P(ComWays, TheReportAndTheReadAgree) {
+    const ComWaysCase& c = GetParam();
+    ComSystem system;
+    system.answer = {c.access, c.reason};
+    const ports::WindowsPortAccess access = system.access();
+    const auto ways = ports::WindowsPortWays(Com10, access);
+
+    const auto report = ports::AssessPort(Com10, ways);
+    EXPECT_EQ(report.state, c.state);
+    EXPECT_EQ(report.advice, c.advice);
+    const std::optional<ports::PortAdvice> failed = ReadFails(ways);
+    if (c.state == ports::PortState::Ready) {
+        EXPECT_EQ(report.access, ports::PortAccessWay::Serial);
+        EXPECT_EQ(ports::StateText(report), "ready (serial)");
+        EXPECT_EQ(failed, std::nullopt);
+        EXPECT_EQ(system.writes, 1);
+    } else {
+        EXPECT_EQ(failed, report.advice);
+        EXPECT_EQ(system.writes, 0);
+    }
+    EXPECT_EQ(system.instructionWrites, 0);
+    for (const std::string& device : system.asked) {
+        EXPECT_EQ(device, "\\\\.\\COM10");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ComAccess, ComWays,
+    ::testing::Values(
+        ComWaysCase{"Opens", ports::ComAccess::State::Opens, "", ports::PortState::Ready, {}},
+        ComWaysCase{"InUse",
+                    ports::ComAccess::State::InUse,
+                    "",
+                    ports::PortState::Busy,
+                    {ports::Cause::ComPortInUse}},
+        ComWaysCase{"Missing",
+                    ports::ComAccess::State::Missing,
+                    "",
+                    ports::PortState::Refused,
+                    {ports::Cause::NoComPort}},
+        ComWaysCase{
+            "Fails",
+            ports::ComAccess::State::Fails,
+            "The device is not ready (error 21)",
+            ports::PortState::Refused,
+            {ports::Cause::ComPortFails, std::nullopt, "The device is not ready (error 21)"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ComWays, APortInUseIsASerialPortBusyThatNamesNoProgram) {
+    ComSystem system;
+    system.answer = {ports::ComAccess::State::InUse, ""};
+    const ports::WindowsPortAccess access = system.access();
+    const auto ways = ports::WindowsPortWays(Com10, access);
+    EXPECT_EQ(ports::StateText(ports::AssessPort(Com10, ways)), "busy: held by another program");
+    std::string error;
+    ReadFails(ways, &error);
+    EXPECT_EQ(error, "Serial port busy");
+}
+
+TEST(ComWays, APortTakenBetweenTheAssessmentAndTheOpenIsInUse) {
+    ComSystem system;
+    system.answer = {ports::ComAccess::State::Opens, ""};
+    system.takenMeanwhile = true;
+    const ports::WindowsPortAccess access = system.access();
+    std::string error;
+    EXPECT_EQ(ReadFails(ports::WindowsPortWays(Com10, access), &error),
+              ports::PortAdvice{ports::Cause::ComPortInUse});
+    EXPECT_EQ(error, "Serial port busy");
+    EXPECT_EQ(system.writes, 0);
+}
+
+TEST(WindowsPortList, DevicesThatAreNoAddressablePortAreLeftOut) {
     RecordsDouble records({
         {std::nullopt, {{0x278, 0x27F}}},
         {L"LPT", {{0x278, 0x27F}}},
@@ -133,7 +317,11 @@ TEST(WindowsPortList, DevicesThatAreNoAddressableParallelPortAreLeftOut) {
         {L"LPT5", {{0, 7}}},
         {L"LPT6", {{0x3BC, 0x3B0}}},
         {L"LPT\u00B2", {{0x3BC, 0x3BF}}},
-        {L"COM3", {{0xE000, 0xE007}}},
+        {L"COM", {}},
+        {L"COMX", {}},
+        {L"COM1234", {}},
+        {L"COM\u00B3", {}},
+        {L"CNCA0", {}},
     });
     EXPECT_TRUE(ports::ListWindowsPorts(records).empty());
 }
@@ -142,8 +330,9 @@ TEST(WindowsPortList, DevicesThatAreNoAddressableParallelPortAreLeftOut) {
 TEST(WindowsPortList, TheSystemsOwnListUnderThisSystem) {
     const auto listed = ports::ListSetupApiPorts();
     for (const auto& port : listed) {
-        EXPECT_EQ(port.name.rfind("LPT", 0), 0u) << port.name;
-        EXPECT_NE(port.base, 0);
+        const bool serial = port.kind == ports::PortKind::Serial;
+        EXPECT_EQ(port.name.rfind(serial ? "COM" : "LPT", 0), 0u) << port.name;
+        EXPECT_EQ(port.base != 0, !serial) << port.name;
     }
     const auto offered = ports::MachinePorts(ports::ThisSystem()).offered();
     ASSERT_GE(offered.size(), 2u);

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace ports {
 
@@ -22,11 +23,19 @@ enum class Cause {
     NotInGroupDialout,      // a serial port's device is refused to the user
     SerialPortHeld,         // another program has the serial port open
     NoSerialDevice,         // the serial port's device is not there (the board was pulled out)
+    ComPortInUse,           // another program has the COM port open; Windows names none
+    NoComPort,              // the COM port is not there (the board was pulled out)
+    ComPortFails,           // the COM port does not open, for the system's reason
 };
 
 struct PortAdvice {
-    Cause cause = Cause::None;
+    PortAdvice(Cause cause = Cause::None, std::optional<std::string> holder = std::nullopt,
+               std::optional<std::string> reason = std::nullopt)
+        : cause(cause), holder(std::move(holder)), reason(std::move(reason)) {}
+
+    Cause cause;
     std::optional<std::string> holder; // who holds the port, as the system records it
+    std::optional<std::string> reason; // the system's own words, where a cause takes them
 };
 
 bool operator==(const PortAdvice& a, const PortAdvice& b);

@@ -51,6 +51,8 @@ struct PortWay {
     PortAccessWay access = PortAccessWay::Direct;
     std::function<WayAnswer()> assess;
     std::function<Opening(std::chrono::milliseconds mayWait)> open;
+    // Why the port is busy when the open finds it taken and the assessment named no holder.
+    Cause taken = Cause::HeldByAnotherProgram;
 };
 
 // What a read of one offered port by this user would do right now, and what to do about it.

@@ -28,8 +28,10 @@ public:
 class PortBusy : public PortAccessError {
 public:
     explicit PortBusy(PortAdvice advice = {})
-        : PortAccessError(advice.cause == Cause::SerialPortHeld ? "Serial port busy"
-                                                                : "Parallel port busy",
+        : PortAccessError(advice.cause == Cause::SerialPortHeld ||
+                                  advice.cause == Cause::ComPortInUse
+                              ? "Serial port busy"
+                              : "Parallel port busy",
                           advice) {}
 };
 

@@ -1,0 +1,195 @@
+#include "com_port.h"
+
+#include "modem_lines.h"
+#include "ports/stand_in_ports.h"
+#include "serial_lines_port.h"
+
+#include <stdexcept>
+
+namespace ports {
+
+namespace {
+
+// An output line and the EscapeCommFunction calls that assert and deassert it.
+struct ComLine {
+    ModemLine line;
+    DWORD set;
+    DWORD clear;
+};
+
+constexpr ComLine ComOutputs[] = {{Dtr, SETDTR, CLRDTR}, {Rts, SETRTS, CLRRTS}};
+
+// The driver drives a line of a handshake itself and refuses the program's calls on it.
+bool DriverDrives(const DCB& settings, ModemLine line) {
+    return line == Dtr ? settings.fDtrControl == DTR_CONTROL_HANDSHAKE
+                       : settings.fRtsControl == RTS_CONTROL_HANDSHAKE ||
+                             settings.fRtsControl == RTS_CONTROL_TOGGLE;
+}
+
+// A line's level under settings that leave it to the program: Windows sets it so at the open.
+bool AssertedUnder(const DCB& settings, ModemLine line) {
+    return line == Dtr ? settings.fDtrControl == DTR_CONTROL_ENABLE
+                       : settings.fRtsControl == RTS_CONTROL_ENABLE;
+}
+
+// The settings for the read: a handshake's lines are handed to the program, asserted as the
+// driver would hold them for a ready port.
+DCB ForTheProgram(DCB settings) {
+    if (DriverDrives(settings, Dtr)) {
+        settings.fDtrControl = DTR_CONTROL_ENABLE;
+    }
+    if (DriverDrives(settings, Rts)) {
+        settings.fRtsControl = RTS_CONTROL_ENABLE;
+    }
+    return settings;
+}
+
+// The system's own words for an error, and its number: "Access is denied (error 5)".
+std::string SystemReason(DWORD error) {
+    wchar_t* text = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring wide = length > 0 ? std::wstring(text, length) : std::wstring();
+    ::LocalFree(text);
+    while (!wide.empty() && (wide.back() == L'.' || wide.back() == L' ' || wide.back() == L'\r' ||
+                             wide.back() == L'\n')) {
+        wide.pop_back();
+    }
+    std::string reason;
+    if (!wide.empty()) {
+        const int size = ::WideCharToMultiByte(
+            CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+        reason.resize(static_cast<std::size_t>(size));
+        ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), reason.data(),
+                              size, nullptr, nullptr);
+        reason += " ";
+    }
+    return reason + "(error " + std::to_string(error) + ")";
+}
+
+// What a failed open tells: ERROR_ACCESS_DENIED on a COM port means that another program has
+// it open, since Windows opens a COM port for one program at a time.
+ComAccess AccessAfter(DWORD error) {
+    switch (error) {
+    case ERROR_ACCESS_DENIED:
+        return {ComAccess::State::InUse, {}};
+    case ERROR_FILE_NOT_FOUND:
+        return {ComAccess::State::Missing, {}};
+    default:
+        break;
+    }
+    return {ComAccess::State::Fails, SystemReason(error)};
+}
+
+[[noreturn]] void FailLines(const char* step) {
+    throw std::runtime_error(SerialPortFailure(step, SystemReason(::GetLastError())));
+}
+
+class ComModemLines : public ModemLines {
+public:
+    ComModemLines(CommCalls& calls, HANDLE port, const DCB& found, const DCB& forRead, bool changed)
+        : calls_(calls), port_(port), found_(found), changed_(changed) {
+        for (const ComLine& wire : ComOutputs) {
+            outputs_ |= AssertedUnder(forRead, wire.line) ? static_cast<unsigned>(wire.line) : 0u;
+        }
+    }
+    ComModemLines(const ComModemLines&) = delete;
+    ComModemLines& operator=(const ComModemLines&) = delete;
+    // The port's own settings first, which give a handshake's lines back to its driver; then
+    // the levels the program's lines had at the open.
+    ~ComModemLines() override {
+        if (changed_) {
+            calls_.SetState(port_, found_);
+        }
+        for (const ComLine& wire : ComOutputs) {
+            if (!DriverDrives(found_, wire.line)) {
+                calls_.Escape(port_, AssertedUnder(found_, wire.line) ? wire.set : wire.clear);
+            }
+        }
+        calls_.Close(port_);
+    }
+
+    void Assert(unsigned lines) override { move(lines, true); }
+    void Deassert(unsigned lines) override { move(lines, false); }
+    unsigned Asserted() override {
+        DWORD status = 0;
+        if (!calls_.ModemStatus(port_, status)) {
+            FailLines("read");
+        }
+        return outputs_ | ((status & MS_CTS_ON) != 0 ? Cts : 0u);
+    }
+
+private:
+    // EscapeCommFunction sets one line per call: a write that moves DTR and RTS together (the
+    // read cycle's first two) is two calls here, where Linux's TIOCMBIS or TIOCMBIC is one.
+    void move(unsigned lines, bool asserted) {
+        for (const ComLine& wire : ComOutputs) {
+            if ((lines & wire.line) == 0) {
+                continue;
+            }
+            if (!calls_.Escape(port_, asserted ? wire.set : wire.clear)) {
+                FailLines("write");
+            }
+            outputs_ =
+                asserted ? outputs_ | wire.line : outputs_ & ~static_cast<unsigned>(wire.line);
+        }
+    }
+
+    CommCalls& calls_;
+    HANDLE port_;
+    DCB found_;
+    bool changed_;
+    unsigned outputs_ = 0;
+};
+
+Opening Failed(CommCalls& calls, HANDLE port) {
+    const std::string reason = SystemReason(::GetLastError());
+    calls.Close(port);
+    return {OpenOutcome::Failed, std::make_unique<FailedPort>(SerialPortFailure("open", reason))};
+}
+
+} // namespace
+
+ComAccess ProbeComPort(const std::wstring& path, CommCalls& calls) {
+    const HANDLE port = calls.Open(path);
+    if (port == INVALID_HANDLE_VALUE) {
+        return AccessAfter(::GetLastError());
+    }
+    calls.Close(port);
+    return {ComAccess::State::Opens, {}};
+}
+
+Opening OpenComPort(const std::wstring& path, std::uint16_t portBase, CommCalls& calls) {
+    const HANDLE port = calls.Open(path);
+    if (port == INVALID_HANDLE_VALUE) {
+        const ComAccess access = AccessAfter(::GetLastError());
+        switch (access.state) {
+        case ComAccess::State::InUse:
+            return {OpenOutcome::Busy, nullptr};
+        case ComAccess::State::Fails:
+            return {OpenOutcome::Failed,
+                    std::make_unique<FailedPort>(SerialPortFailure("open", access.reason))};
+        case ComAccess::State::Opens:
+        case ComAccess::State::Missing:
+            break;
+        }
+        return {OpenOutcome::Unavailable, nullptr};
+    }
+    DCB found{};
+    found.DCBlength = sizeof(found);
+    if (!calls.GetState(port, found)) {
+        return Failed(calls, port);
+    }
+    const DCB forRead = ForTheProgram(found);
+    const bool changed =
+        forRead.fDtrControl != found.fDtrControl || forRead.fRtsControl != found.fRtsControl;
+    if (changed && !calls.SetState(port, forRead)) {
+        return Failed(calls, port);
+    }
+    return {OpenOutcome::Opened,
+            std::make_unique<SerialLinesPort>(
+                std::make_unique<ComModemLines>(calls, port, found, forRead, changed), portBase)};
+}
+
+} // namespace ports

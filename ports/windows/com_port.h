@@ -1,0 +1,45 @@
+#pragma once
+
+#include "ports/port_assessment.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+namespace ports {
+
+// The calls the program makes on a COM port, each one call of the system that sets the thread's
+// last error when it fails: Windows' own in the programs, a test's double beside them.
+class CommCalls {
+public:
+    virtual ~CommCalls() = default;
+    // CreateFileW for reading and writing, shared with no one; INVALID_HANDLE_VALUE on failure.
+    virtual HANDLE Open(const std::wstring& path) = 0;
+    virtual bool GetState(HANDLE port, DCB& settings) = 0;       // GetCommState
+    virtual bool SetState(HANDLE port, const DCB& settings) = 0; // SetCommState
+    virtual bool Escape(HANDLE port, DWORD function) = 0;        // EscapeCommFunction
+    virtual bool ModemStatus(HANDLE port, DWORD& status) = 0;    // GetCommModemStatus
+    virtual void Close(HANDLE port) = 0;                         // CloseHandle
+};
+
+// Windows' own, for the program's life.
+CommCalls& WindowsCommCalls();
+
+// What opening a COM port would do for the program now.
+struct ComAccess {
+    enum class State { Opens, InUse, Missing, Fails };
+    State state = State::Missing;
+    std::string reason; // the system's words, when it fails
+};
+
+// Opens the port and closes it again, which touches no line that Windows' own open does not.
+ComAccess ProbeComPort(const std::wstring& path, CommCalls& calls);
+
+// The port's modem lines as the registers at portBase, for as long as the port given lives
+// (calls must outlive it): open to this program alone, as Windows opens every COM port; its
+// settings and the levels of DTR and RTS are put back when it ends. Busy while another program
+// has it open, Unavailable when it is gone.
+Opening OpenComPort(const std::wstring& path, std::uint16_t portBase, CommCalls& calls);
+
+} // namespace ports
