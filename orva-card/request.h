@@ -10,7 +10,7 @@
 
 namespace cli {
 
-enum class Command { Show, Read, Diff, Ports };
+enum class Command { Show, Read, Diff, Ports, Lines };
 
 // One command with its options, as the command line gave them.
 struct Request {
@@ -22,6 +22,10 @@ struct Request {
     int repeat = 1;
     std::optional<std::string> output;
     bool demo = false;
+    // lines: the levels to set (high when true), and whether to go on reading OUT
+    bool reset = false;
+    bool clock = false;
+    bool watch = false;
 };
 
 } // namespace cli

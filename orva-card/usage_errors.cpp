@@ -53,6 +53,13 @@ std::string ViewCheck(const std::string& value) {
     return Quoted(value) + " is not hex, dec or bin";
 }
 
+std::string LevelCheck(const std::string& value) {
+    if (value == "0" || value == "1") {
+        return {};
+    }
+    return Quoted(value) + " is not 0 or 1";
+}
+
 std::string UsageErrorText(const CLI::App& app, const CLI::ParseError& failure) {
     const auto commands = app.get_subcommands();
     const std::string command = commands.empty() ? std::string() : commands.front()->get_name();

@@ -13,6 +13,8 @@ namespace cli {
 // The values of --repeat and --view, as the parser's checks ("" when the value is good).
 std::string RepeatCheck(const std::string& value);
 std::string ViewCheck(const std::string& value);
+// The value of --rst and --clk: 0 or 1.
+std::string LevelCheck(const std::string& value);
 
 // The parser's failure: the command whose arguments it was, and what it threw.
 std::string UsageErrorText(const CLI::App& app, const CLI::ParseError& failure);
