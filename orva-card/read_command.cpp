@@ -63,12 +63,11 @@ void WarnIfUniform(const card::CardImage& image, std::ostream& err) {
 }
 
 bool ReadOnce(const reader::PortOpener& openPort, reader::Timing& timing, std::uint16_t portBase,
-              CardRead& read, std::ostream& err) {
+              std::int32_t delayCount, CardRead& read, std::ostream& err) {
     return UsePort(
         [&] {
             const auto port = openPort(portBase);
-            read.creditUnits =
-                reader::ReadCard(*port, timing, portBase, reader::DefaultDelayCount, read.image);
+            read.creditUnits = reader::ReadCard(*port, timing, portBase, delayCount, read.image);
         },
         err);
 }
@@ -84,7 +83,8 @@ int ReadCommand(const Request& request, System& system) {
 
     std::vector<CardRead> reads(static_cast<std::size_t>(request.repeat));
     for (CardRead& read : reads) {
-        if (!ReadOnce(openPort, system.timing, request.portBase, read, system.err)) {
+        if (!ReadOnce(openPort, system.timing, request.portBase, request.delayCount, read,
+                      system.err)) {
             return FileOrPortError;
         }
     }

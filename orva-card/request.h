@@ -2,6 +2,7 @@
 
 #include "card/card_views.h"
 #include "ports/offered_ports.h"
+#include "reader/read_cycle.h"
 
 #include <cstdint>
 #include <optional>
@@ -20,6 +21,7 @@ struct Request {
     bool json = false;
     std::uint16_t portBase = ports::DefaultPortBase;
     int repeat = 1;
+    std::int32_t delayCount = reader::DefaultDelayCount;
     std::optional<std::string> output;
     bool demo = false;
     // lines: the levels to set (high when true), and whether to go on reading OUT

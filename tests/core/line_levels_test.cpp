@@ -105,18 +105,10 @@ TEST(SetLines, ReachTheCardAsTheReadCycleDrivesIt) {
     EXPECT_FALSE(reader::SetLinesAndReadOutput(port, noWait, Base, false, false).output);
 }
 
-// Counts the sleeps, and says stop after a number of them.
-class WatchClock : public reader::Timing {
-public:
-    void Wait(std::int32_t) override {}
-    void Sleep(int milliseconds) override { slept.push_back(milliseconds); }
-    std::vector<int> slept;
-};
-
 TEST(WatchOutput, ReadsTenTimesASecondAndTellsOnlyTheChanges) {
     // OUT high, high, low, low, high, then low for good.
     StatusSequence status({0x00, 0x00, 0x80, 0x80, 0x00, 0x80});
-    WatchClock clock;
+    test_support::RecordingTiming clock;
     const reader::LineLevels start{true, false, true};
     std::vector<std::string> told;
     int reads = 0;
@@ -128,18 +120,18 @@ TEST(WatchOutput, ReadsTenTimesASecondAndTellsOnlyTheChanges) {
     EXPECT_EQ(told,
               (std::vector<std::string>{"RST high, CLK low, OUT low", "RST high, CLK low, OUT high",
                                         "RST high, CLK low, OUT low"}));
-    EXPECT_EQ(clock.slept, std::vector<int>(9, 100));
+    EXPECT_EQ(clock.sleeps, std::vector<int>(9, 100));
 }
 
 TEST(WatchOutput, StopsBeforeReadingAgainWhenAskedDuringTheWait) {
     test_support::PortRecord record;
     StatusSequence status({0x00});
     test_support::RecordingPort port(status, record);
-    WatchClock clock;
+    test_support::RecordingTiming clock;
     reader::WatchOutput(
         port, clock, Base, {}, [] { return true; }, [](const reader::LineLevels&) {});
     EXPECT_EQ(record.reads(), 0);
-    EXPECT_EQ(clock.slept.size(), 1u);
+    EXPECT_EQ(clock.sleeps.size(), 1u);
 }
 
 } // namespace
