@@ -9,6 +9,11 @@ say() { echo "@@ $*"; }
 say booted uptime=$(cut -d' ' -f1 /proc/uptime)
 # A holder stuck in the kernel shows up in the log within seconds instead of two minutes.
 [ -w /proc/sys/kernel/hung_task_timeout_secs ] && echo 2 >/proc/sys/kernel/hung_task_timeout_secs
+# The USB host and the serial board's drivers, for guest-serial.sh: loaded first, so that the
+# board is found while the parallel ports' cases run.
+for module in usb-common usbcore xhci-hcd xhci-pci usbserial ftdi_sio; do
+    insmod /lib/modules/$module.ko
+done
 
 # run_read USER PORT [PROGRAM]: one read as USER, by orva-card or a copy of it; sets status,
 # ms, hex, credit and stderr (its first line). A read that hangs is ended after 20 s, so that it

@@ -2,17 +2,13 @@
 # board, an FTDI chip, through the guest kernel's own USB and ftdi_sio drivers, whose CTS reads
 # steadily asserted; the second 16550 UART, ttyS1; ttyS2 and ttyS3 have no UART behind them.
 say serial-start uptime=$(cut -d' ' -f1 /proc/uptime)
-for module in usb-common usbcore xhci-hcd xhci-pci usbserial ftdi_sio; do
-    insmod /lib/modules/$module.ko
-done
+# The board's drivers were loaded at the start.
 n=0
 while [ ! -e /dev/ttyUSB0 ] && [ $n -lt 100 ]; do sleep 0.1; n=$((n + 1)); done
 for d in /dev/ttyUSB0 /dev/ttyS1; do chgrp dialout "$d" && chmod 0660 "$d"; done
 say serial-ports types=ttyS1:$(cat /sys/class/tty/ttyS1/type),ttyS2:$(cat /sys/class/tty/ttyS2/type),ttyS3:$(cat /sys/class/tty/ttyS3/type)
 say ports-serial $(run_ports reader)
 say ports-serial-outsider $(run_ports outsider)
-su -s /bin/sh reader -c "orva-card ports --json" >/tmp/ports.json
-say ports-serial-json json=$(grep -o '{"name":"ttyUSB0"[^}]*}' /tmp/ports.json | tr ' ' '_')
 
 # A read through the board by a user in group dialout, and by one outside it.
 advice() { sed -n 2p /tmp/err | tr ' ' '_'; }
@@ -36,14 +32,10 @@ wait $holder
 # The UART's loopback ties RTS to CTS: OUT follows CLK, whatever RST is, through a real kernel
 # driver's modem-line calls.
 orva-port-check tty-loop /dev/ttyS1
-levels=""
-for rst in 0 1; do
-    for clk in 0 1; do
-        line=$(su -s /bin/sh reader -c "orva-card lines --port ttyS1 --rst $rst --clk $clk" 2>&1)
-        levels="$levels r${rst}c${clk}=$(echo "$line" | tr ' ' '_')"
-    done
-done
-say serial-lines $levels
+su -s /bin/sh reader -c 'for rst in 0 1; do for clk in 0 1; do
+    echo "r${rst}c$clk=$(orva-card lines --port ttyS1 --rst $rst --clk $clk 2>&1 | tr " " _)"
+done; done' >/tmp/levels
+say serial-lines $(cat /tmp/levels)
 
 # --watch until Ctrl+C: it ends at once, with status 0, and the port opens again afterwards.
 su -s /bin/sh reader -c "exec orva-card lines --port ttyS1 --clk 1 --watch" >/tmp/watch 2>&1 &

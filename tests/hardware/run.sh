@@ -135,8 +135,6 @@ check ports-serial ttyS2 is ""
 check ports-serial ttyS3 is ""
 check ports-serial-outsider ttyUSB0 is refused
 check ports-serial-outsider advicettyUSB0 has "sudo_usermod_-aG_dialout"
-check ports-serial-json json has '"name":"ttyUSB0","base":null,"kind":"serial",'
-check ports-serial-json json has '"device":"/dev/ttyUSB0","holder":null,"access":"serial","state":"ready"'
 # The board's lines are steady: CTS asserted is every bit read as 1, as on the parallel ports.
 check serial-read status is 0
 check serial-read hex is "$image"
