@@ -45,7 +45,8 @@ std::int32_t ReadCard(PortIo& port, Timing& timing, std::int32_t portBase, std::
         weight /= 2;
         timing.Wait(delayCount);
         const auto s = static_cast<std::uint8_t>(port.ReadPort(statusRegister));
-        if (s & CardOutputBit) {
+        // A bit 1 is the card's output low.
+        if (!CardOutputHigh(s)) {
             value += weight;
             if (InCounterArea(i)) {
                 --zeros;
