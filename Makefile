@@ -106,7 +106,7 @@ test-hardware:
 	./tests/hardware/run.sh $(HARDWARE_DIR)
 
 bench: build
-	./scripts/run-benchmarks.sh $(BUILD_DIR) $(WINDOWS_DIR) $(WINDOWS_PACKAGE_DIR)
+	./scripts/run-benchmarks.sh $(BUILD_DIR) $(WINDOWS_DIR) $(WINDOWS_PACKAGE_DIR) $(HARDWARE_DIR)
 
 pictures:
 	@./scripts/install-deps.sh pictures

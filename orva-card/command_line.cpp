@@ -54,25 +54,33 @@ const char DiffFooter[] = R"(Exit status:
   4  a file error
 )";
 
+const char LinesFooter[] = R"(
+Exit status:
+  0  success; --watch: stopped with Ctrl+C
+  2  bad usage
+  4  a port error
+)";
+
 const char PortsFooter[] = R"(Exit status:
   0  at least one port is ready
   2  bad usage
   4  no port is ready
 )";
 
-const std::vector<std::string> CommandNames = {"show", "read", "diff", "ports"};
+const std::vector<std::string> CommandNames = {"show", "read", "diff", "ports", "lines"};
 
 // Said plainly here, where the parser would only ask for a subcommand.
 std::string CommandError(const std::vector<std::string>& arguments, const CLI::App& app) {
     if (arguments.empty()) {
-        return "a command is required: show, read, diff or ports";
+        return "a command is required: show, read, diff, ports or lines";
     }
     const std::string& first = arguments.front();
     if (std::find(CommandNames.begin(), CommandNames.end(), first) != CommandNames.end()) {
         return {};
     }
     if (first.empty() || first[0] != '-') {
-        return "'" + PrintableName(first) + "' is not a command: use show, read, diff or ports";
+        return "'" + PrintableName(first) +
+               "' is not a command: use show, read, diff, ports or lines";
     }
     // An option of the program's own or of one of its commands waits for the parser; any other
     // is named.
@@ -137,6 +145,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
     Request request;
     std::string viewName = "hex";
     std::string portName;
+    std::string resetLevel = "0";
+    std::string clockLevel = "0";
     std::string output;
     std::string firstFile;
     std::string secondFile;
@@ -150,14 +160,21 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
 
     CLI::App* read = app.add_subcommand("read", "Read the card in the reader on the port");
     const std::vector<ports::OfferedPort>& offeredPorts = ports.offered();
+    const CLI::Validator offeredPort(
+        [&](const std::string& name) { return PortCheck(name, offeredPorts); }, "");
     read->add_option("--port", portName, "The port: lpt1 (0x378, default), lpt2 (0x278) or another")
         ->type_name("PORT")
-        ->check(CLI::Validator(
-            [&](const std::string& name) { return PortCheck(name, offeredPorts); }, ""));
+        ->check(offeredPort);
     read->add_option("--repeat", request.repeat,
                      "Read N times (1 to 100); keep the image only if all agree")
         ->type_name("N")
         ->check(CLI::Validator(RepeatCheck, ""));
+    read->add_option("--delay", request.delayCount,
+                     "The loop count of the card clock's waits (0 to " +
+                         std::to_string(reader::MaxDelayCount) + "; default " +
+                         std::to_string(reader::DefaultDelayCount) + ")")
+        ->type_name("N")
+        ->check(CLI::Validator(DelayCheck, ""));
     read->add_option("--output", output, "Save the image to FILE, the name as given")
         ->type_name("FILE");
     read->add_flag("--json", request.json, "Print one JSON object instead of the text");
@@ -166,6 +183,22 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
     CLI::App* portsCommand = app.add_subcommand(
         "ports", "List the ports this machine offers and whether a read would work on each");
     portsCommand->add_flag("--json", request.json, "Print one JSON object instead of the text");
+
+    CLI::App* lines = app.add_subcommand(
+        "lines", "Set the card's RST and CLK lines on the port and read its OUT line");
+    lines->add_option("--port", portName, "The port: lpt1 (0x378), lpt2 (0x278) or another")
+        ->type_name("PORT")
+        ->required()
+        ->check(offeredPort);
+    lines->add_option("--rst", resetLevel, "RST low (0, default) or high (1)")
+        ->type_name("0|1")
+        ->check(CLI::Validator(LevelCheck, ""));
+    lines->add_option("--clk", clockLevel, "CLK low (0, default) or high (1)")
+        ->type_name("0|1")
+        ->check(CLI::Validator(LevelCheck, ""));
+    lines->add_flag(
+        "--watch", request.watch,
+        "Hold the lines, read OUT ten times a second and print each change, until Ctrl+C");
 
     CLI::App* diff =
         app.add_subcommand("diff", "List the bytes and the credit that differ between two images");
@@ -178,6 +211,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
     show->footer(ShowFooter);
     read->footer(std::string(PortHelp) + ReadFooter);
     portsCommand->footer(PortsFooter);
+    lines->footer(std::string(PortHelp) + LinesFooter);
     diff->footer(DiffFooter);
 
     ParsedCommandLine parsed;
@@ -213,6 +247,11 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
         }
     } else if (*portsCommand) {
         request.command = Command::Ports;
+    } else if (*lines) {
+        request.command = Command::Lines;
+        request.portBase = ports::OfferedPortNamed(offeredPorts, portName)->base;
+        request.reset = resetLevel == "1";
+        request.clock = clockLevel == "1";
     } else {
         request.command = Command::Diff;
         request.files = {firstFile, secondFile};

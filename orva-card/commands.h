@@ -10,5 +10,6 @@ int ShowCommand(const Request& request, System& system);
 int ReadCommand(const Request& request, System& system);
 int DiffCommand(const Request& request, System& system);
 int PortsCommand(const Request& request, System& system);
+int LinesCommand(const Request& request, System& system);
 
 } // namespace cli

@@ -2,16 +2,15 @@
 
 #include "image_report.h"
 #include "messages.h"
+#include "port_failure.h"
 #include "port_name.h"
 
 #include "card/card_file.h"
 #include "card/file_error.h"
-#include "ports/port_error.h"
 #include "reader/demo_card.h"
 #include "reader/read_cycle.h"
 #include "reader/simulated_card.h"
 
-#include <exception>
 #include <vector>
 
 namespace cli {
@@ -63,25 +62,14 @@ void WarnIfUniform(const card::CardImage& image, std::ostream& err) {
     }
 }
 
-// Any failure of the port (refused, busy, gone) ends the command with the port's own text; a
-// refused or busy port adds what to do about it.
 bool ReadOnce(const reader::PortOpener& openPort, reader::Timing& timing, std::uint16_t portBase,
-              CardRead& read, std::ostream& err) {
-    try {
-        const auto port = openPort(portBase);
-        read.creditUnits =
-            reader::ReadCard(*port, timing, portBase, reader::DefaultDelayCount, read.image);
-        return true;
-    } catch (const ports::PortAccessError& refused) {
-        PrintError(err, refused.what());
-        const std::string advice = ports::AdviceLine(refused.advice());
-        if (!advice.empty()) {
-            PrintNote(err, advice);
-        }
-    } catch (const std::exception& failure) {
-        PrintError(err, failure.what());
-    }
-    return false;
+              std::int32_t delayCount, CardRead& read, std::ostream& err) {
+    return UsePort(
+        [&] {
+            const auto port = openPort(portBase);
+            read.creditUnits = reader::ReadCard(*port, timing, portBase, delayCount, read.image);
+        },
+        err);
 }
 
 } // namespace
@@ -95,7 +83,8 @@ int ReadCommand(const Request& request, System& system) {
 
     std::vector<CardRead> reads(static_cast<std::size_t>(request.repeat));
     for (CardRead& read : reads) {
-        if (!ReadOnce(openPort, system.timing, request.portBase, read, system.err)) {
+        if (!ReadOnce(openPort, system.timing, request.portBase, request.delayCount, read,
+                      system.err)) {
             return FileOrPortError;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "card/card_views.h"
 #include "ports/offered_ports.h"
+#include "reader/read_cycle.h"
 
 #include <cstdint>
 #include <optional>
@@ -10,7 +11,7 @@
 
 namespace cli {
 
-enum class Command { Show, Read, Diff, Ports };
+enum class Command { Show, Read, Diff, Ports, Lines };
 
 // One command with its options, as the command line gave them.
 struct Request {
@@ -20,8 +21,13 @@ struct Request {
     bool json = false;
     std::uint16_t portBase = ports::DefaultPortBase;
     int repeat = 1;
+    std::int32_t delayCount = reader::DefaultDelayCount;
     std::optional<std::string> output;
     bool demo = false;
+    // lines: the levels to set (high when true), and whether to go on reading OUT
+    bool reset = false;
+    bool clock = false;
+    bool watch = false;
 };
 
 } // namespace cli

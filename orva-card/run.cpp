@@ -18,6 +18,8 @@ int RunCommand(const Request& request, System& system) {
         return ReadCommand(request, system);
     case Command::Ports:
         return PortsCommand(request, system);
+    case Command::Lines:
+        return LinesCommand(request, system);
     case Command::Diff:
         break;
     }

@@ -2,6 +2,8 @@
 
 #include "messages.h"
 
+#include "reader/read_cycle.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -33,17 +35,31 @@ std::string OptionNamed(const std::string& parserText) {
     return parserText.substr(start, parserText.find_first_of(" :=", start) - start);
 }
 
-} // namespace
-
-std::string RepeatCheck(const std::string& value) {
+// Decimal digits only, for a number from low to high.
+std::string RangeCheck(const std::string& value, std::int32_t low, std::int32_t high) {
     if (!value.empty() && value.find_first_not_of("0123456789") == std::string::npos) {
         const std::string number =
             value.substr(std::min(value.find_first_not_of('0'), value.size()));
-        if (!number.empty() && number.size() <= 3 && std::stoi(number) <= 100) {
-            return {};
+        // Without its leading zeros, a number too long to convert is too large.
+        if (number.size() <= std::to_string(high).size()) {
+            const std::int32_t n = number.empty() ? 0 : std::stoi(number);
+            if (n >= low && n <= high) {
+                return {};
+            }
         }
     }
-    return Quoted(value) + " is not a number from 1 to 100";
+    return Quoted(value) + " is not a number from " + std::to_string(low) + " to " +
+           std::to_string(high);
+}
+
+} // namespace
+
+std::string RepeatCheck(const std::string& value) {
+    return RangeCheck(value, 1, 100);
+}
+
+std::string DelayCheck(const std::string& value) {
+    return RangeCheck(value, 0, reader::MaxDelayCount);
 }
 
 std::string ViewCheck(const std::string& value) {
@@ -51,6 +67,13 @@ std::string ViewCheck(const std::string& value) {
         return {};
     }
     return Quoted(value) + " is not hex, dec or bin";
+}
+
+std::string LevelCheck(const std::string& value) {
+    if (value == "0" || value == "1") {
+        return {};
+    }
+    return Quoted(value) + " is not 0 or 1";
 }
 
 std::string UsageErrorText(const CLI::App& app, const CLI::ParseError& failure) {

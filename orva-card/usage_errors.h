@@ -10,9 +10,13 @@ namespace cli {
 
 // What was wrong with the arguments, in the program's words; the full stop comes with printing.
 
-// The values of --repeat and --view, as the parser's checks ("" when the value is good).
+// The values of --repeat, --delay and --view, as the parser's checks ("" when the value is
+// good).
 std::string RepeatCheck(const std::string& value);
+std::string DelayCheck(const std::string& value);
 std::string ViewCheck(const std::string& value);
+// The value of --rst and --clk: 0 or 1.
+std::string LevelCheck(const std::string& value);
 
 // The parser's failure: the command whose arguments it was, and what it threw.
 std::string UsageErrorText(const CLI::App& app, const CLI::ParseError& failure);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modem_lines.h"
+#include "reader/adapter_lines.h"
 #include "reader/port_io.h"
 
 #include <cstdint>
@@ -23,9 +24,9 @@ struct LineWire {
 // deasserts its line, and the status bit is set while CTS is asserted, that is while the card's
 // output is low, as a parallel port's pin 11 reads.
 constexpr LineWire SerialWiring[] = {
-    {"RST", ModemLine::Dtr, 0x01, true},
-    {"CLK", ModemLine::Rts, 0x02, true},
-    {"OUT", ModemLine::Cts, 0x80, false},
+    {"RST", ModemLine::Dtr, reader::ResetBit, true},
+    {"CLK", ModemLine::Rts, reader::ClockBit, true},
+    {"OUT", ModemLine::Cts, reader::CardOutputBit, false},
 };
 
 // A parallel port's data and status registers at portBase, made of a serial port's modem lines:

@@ -1,5 +1,7 @@
 #include "reader/read_cycle.h"
 
+#include "reader/adapter_lines.h"
+
 #include <string>
 #include <utility>
 
@@ -7,12 +9,9 @@ namespace reader {
 
 namespace {
 
-// Data register values: bit 0 drives RST, bit 1 drives CLK.
-constexpr std::uint16_t LinesLow = 0;
-constexpr std::uint16_t ClockHigh = 2;
-constexpr std::uint16_t ResetAndClockHigh = 3;
-
-constexpr std::uint8_t CardOutputBit = 0x80;
+constexpr std::uint16_t LinesLow = DataLines(false, false);
+constexpr std::uint16_t ClockHigh = DataLines(false, true);
+constexpr std::uint16_t ResetAndClockHigh = DataLines(true, true);
 
 // Bits 65..104 are the credit counter, card bytes 9 to 13, one octal place per byte.
 bool InCounterArea(std::int32_t bit) {
@@ -46,7 +45,8 @@ std::int32_t ReadCard(PortIo& port, Timing& timing, std::int32_t portBase, std::
         weight /= 2;
         timing.Wait(delayCount);
         const auto s = static_cast<std::uint8_t>(port.ReadPort(statusRegister));
-        if (s & CardOutputBit) {
+        // A bit 1 is the card's output low.
+        if (!CardOutputHigh(s)) {
             value += weight;
             if (InCounterArea(i)) {
                 --zeros;

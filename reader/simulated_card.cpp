@@ -1,5 +1,7 @@
 #include "reader/simulated_card.h"
 
+#include "reader/adapter_lines.h"
+
 namespace reader {
 
 SimulatedCard::SimulatedCard(const std::array<std::uint8_t, 64>& memory) : memory_(memory) {}
@@ -25,13 +27,13 @@ SimulatedPort::SimulatedPort(SimulatedCard& card, std::uint16_t portBase)
 
 void SimulatedPort::WritePort(std::uint16_t address, std::uint16_t value) {
     if (address == base_) {
-        card_.SetLines((value & 1) != 0, (value & 2) != 0);
+        card_.SetLines((value & ResetBit) != 0, (value & ClockBit) != 0);
     }
 }
 
 std::uint16_t SimulatedPort::ReadPort(std::uint16_t address) {
     if (address == static_cast<std::uint16_t>(base_ + 1)) {
-        return card_.OutputLevel() ? 0x00 : 0x80;
+        return card_.OutputLevel() ? 0 : CardOutputBit;
     }
     return 0xFFFF;
 }

@@ -4,6 +4,15 @@ set -eu
 bin="${1:-build}/bin"
 echo "== read cycle"
 "$bin/orva-bench-read-cycle"
+# A read through the USB-serial board of test-hardware's emulated PC, where its tools are.
+echo "== one read through a serial port, in the emulated PC of make test-hardware"
+if command -v qemu-system-x86_64 >/dev/null && command -v strace >/dev/null &&
+    [ -x /bin/busybox ]; then
+    "$(dirname "$0")/../tests/hardware/bench-serial.sh" "${4:-build-hardware}"
+else
+    echo "   skipped: qemu-system-x86_64, strace or busybox is missing" \
+        "(scripts/install-deps.sh hardware)"
+fi
 echo "== orva-card process times"
 "$bin/orva-bench-cli" "$bin/orva-card"
 echo "== grid views"

@@ -11,7 +11,7 @@ Outcome CliTest::Run(const std::vector<std::string>& arguments) {
     std::ostringstream err;
     const ports::MachinePorts machine(ports);
     cli::System system{
-        openPort.value_or(machine.Opener()), noWait_, out, err, decimalSeparator, machine};
+        openPort.value_or(machine.Opener()), timing, out, err, decimalSeparator, machine};
     Outcome outcome;
     outcome.status = cli::Run(arguments, system);
     outcome.out = out.str();

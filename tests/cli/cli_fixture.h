@@ -39,10 +39,11 @@ protected:
     std::optional<reader::PortOpener> openPort;
     ports::PortSystem ports = ports::NoListedPorts();
     std::string decimalSeparator = ".";
+    // Every wait the commands asked for; none is waited.
+    test_support::RecordingTiming timing;
 
 private:
     test_support::TempDir folder_;
-    test_support::NoWait noWait_;
 };
 
 // 64 bytes counting up from first.

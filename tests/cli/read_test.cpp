@@ -277,6 +277,40 @@ TEST_F(ReadTest, AnAlmostUniformCardIsNoWarning) {
     EXPECT_EQ(Run({"read"}).err, "");
 }
 
+struct DelayCase {
+    const char* name;
+    std::vector<std::string> options;
+    std::int32_t delayCount;
+};
+
+class Delays : public ReadTest, public ::testing::WithParamInterface<DelayCase> {};
+
+// The count reaches every wait of the cycle: the reset's two, scaled by 100 and 5, and one
+// before each of the 512 bits.
+TEST_P(Delays, TimeEveryWaitOfTheReadCycle) {
+    std::vector<std::string> arguments = {"read", "--repeat", "2"};
+    arguments.insert(arguments.end(), GetParam().options.begin(), GetParam().options.end());
+    const Outcome outcome = Run(arguments);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(Lines(outcome.out)[9], "Credit: 922 units = 18.44 dinars");
+    const std::int32_t n = GetParam().delayCount;
+    std::vector<std::int32_t> cycle = {n * 100, n * 5};
+    cycle.insert(cycle.end(), 512, n);
+    std::vector<std::int32_t> both = cycle;
+    both.insert(both.end(), cycle.begin(), cycle.end());
+    EXPECT_EQ(timing.waits, both);
+    EXPECT_EQ(timing.sleeps, (std::vector<int>{10, 10}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, Delays,
+                         ::testing::Values(DelayCase{"TheWindowsByDefault", {}, 20000},
+                                           DelayCase{"None", {"--delay", "0"}, 0},
+                                           DelayCase{"LeadingZeros", {"--delay", "0007"}, 7},
+                                           DelayCase{"Largest", {"--delay", "1000000"}, 1000000},
+                                           DelayCase{
+                                               "WithTheDemoCard", {"--delay=350", "--demo"}, 350}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ReadTest, ReadWritesTheCreditWithTheLocaleSeparator) {
     decimalSeparator = ",";
     EXPECT_EQ(Lines(Run({"read", "--demo"}).out).back(), "Credit: 922 units = 18,44 dinars");

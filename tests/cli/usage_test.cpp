@@ -52,7 +52,26 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"RepeatNegative", {"read", "--repeat", "-1"}, "--repeat"},
         UsageCase{"RepeatNotANumber", {"read", "--repeat", "x"}, "x"},
         UsageCase{"RepeatHuge", {"read", "--repeat", "99999999999999999999"}, "--repeat"},
-        UsageCase{"OutputWithoutName", {"read", "--output"}, "--output"}),
+        UsageCase{"OutputWithoutName", {"read", "--output"}, "--output"},
+        UsageCase{"DelayTooLarge", {"read", "--delay", "1000001"}, "1000001"},
+        UsageCase{"DelayNegative", {"read", "--delay", "-1"}, "--delay"},
+        UsageCase{"DelayHuge", {"read", "--delay", "99999999999999999999"}, "--delay"},
+        UsageCase{"DelayHex", {"read", "--delay", "0x10"}, "0x10"},
+        UsageCase{"DelayFraction", {"read", "--delay", "2.5"}, "2.5"},
+        UsageCase{"DelayEmpty", {"read", "--delay", ""}, "--delay"},
+        UsageCase{"DelayWithoutValue", {"read", "--delay"}, "--delay"},
+        UsageCase{"DelayOfLines", {"lines", "--port", "lpt1", "--delay", "5"}, "--delay"},
+        UsageCase{"LinesWithoutPort", {"lines", "--rst", "1"}, "lines: --port is missing"},
+        UsageCase{"LinesPortNotOffered",
+                  {"lines", "--port", "3bc"},
+                  "'3bc' is not a port this machine offers; it offers $378 (lpt1), $278 (lpt2)."},
+        UsageCase{"LinesLevelTwo", {"lines", "--port", "lpt1", "--rst", "2"}, "'2' is not 0 or 1"},
+        UsageCase{"LinesLevelWord", {"lines", "--port", "lpt1", "--clk", "high"}, "--clk"},
+        UsageCase{"LinesLevelEmpty", {"lines", "--port", "lpt1", "--clk", ""}, "--clk"},
+        UsageCase{"LinesLevelWithoutValue", {"lines", "--port", "lpt1", "--rst"}, "--rst"},
+        UsageCase{"LinesWithAFile", {"lines", "--port", "lpt1", "a.ocb"}, "a.ocb"},
+        UsageCase{"LinesWithReadsOption", {"lines", "--port", "lpt1", "--repeat", "2"}, "--repeat"},
+        UsageCase{"WatchOutsideLines", {"read", "--watch"}, "--watch"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct UsageText {
@@ -82,6 +101,15 @@ INSTANTIATE_TEST_SUITE_P(
         UsageText{"RepeatOverflowing",
                   {"read", "--repeat", "99999999999999999999"},
                   "orva-card: --repeat: '99999999999999999999' is not a number from 1 to 100."},
+        UsageText{"DelayNotANumber",
+                  {"read", "--delay", "fast"},
+                  "orva-card: --delay: 'fast' is not a number from 0 to 1000000."},
+        UsageText{"DelayTooLarge",
+                  {"read", "--delay", "2000000"},
+                  "orva-card: --delay: '2000000' is not a number from 0 to 1000000."},
+        UsageText{"DelayTwice",
+                  {"read", "--delay", "1", "--delay", "2"},
+                  "orva-card: --delay is given more than once."},
         UsageText{"RepeatFraction",
                   {"read", "--repeat", "1.5"},
                   "orva-card: --repeat: '1.5' is not a number from 1 to 100."},
@@ -94,6 +122,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {"read", "--output", "a.ocb", "--output", "b.ocb"},
                   "orva-card: --output is given more than once."},
         UsageText{"FlagWithAValue", {"read", "--json=x"}, "orva-card: --json takes no value."},
+        UsageText{"LinesLevelNotABit",
+                  {"lines", "--port", "lpt1", "--rst", "01"},
+                  "orva-card: --rst: '01' is not 0 or 1."},
+        UsageText{"LinesWithoutPort", {"lines"}, "orva-card: lines: --port is missing."},
+        UsageText{"WatchWithAValue",
+                  {"lines", "--port", "lpt1", "--watch=x"},
+                  "orva-card: --watch takes no value."},
         UsageText{"ShowWithoutFile", {"show"}, "orva-card: show: FILE is missing."},
         UsageText{"OneArgumentTooMany",
                   {"show", "a.ocb", "b.ocb"},
@@ -128,6 +163,7 @@ TEST_F(CliTest, BadUsageReadsNoPortAndWritesNoFile) {
     };
     const std::string output = PathOf("card.ocb");
     EXPECT_EQ(Run({"read", "--repeat", "0", "--output", output}).status, 2);
+    EXPECT_EQ(Run({"lines", "--port", "lpt1", "--clk", "2", "--watch"}).status, 2);
     EXPECT_EQ(opened, 0);
     EXPECT_TRUE(Contents(output).empty());
 }
@@ -136,9 +172,12 @@ TEST_F(CliTest, HelpListsEveryCommandOptionAndExitStatus) {
     const Outcome outcome = Run({"--help"});
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.err, "");
-    for (const char* word :
-         {"show", "read", "diff", "FILE", "OLD", "NEW", "--view", "--json", "--port", "--repeat",
-          "--output", "--demo", "--version", "lpt2", "ports", "orva-card ports"}) {
+    for (const char* word : {"show",      "read",     "diff",     "FILE",
+                             "OLD",       "NEW",      "--view",   "--json",
+                             "--port",    "--repeat", "--output", "--demo",
+                             "--version", "lpt2",     "ports",    "orva-card ports",
+                             "lines",     "--rst",    "--clk",    "--watch",
+                             "--delay"}) {
         EXPECT_NE(outcome.out.find(word), std::string::npos) << word;
     }
     for (int status = 0; status <= 4; ++status) {
@@ -176,13 +215,18 @@ INSTANTIATE_TEST_SUITE_P(
                     {"FILE", "--view", "--json", "--help", "\n  4  a file error"},
                     {"--port", "PORT", "--repeat", "--output", "--demo", "OLD", "read", "diff",
                      "\n  1  ", "\n  3  "}},
-        CommandHelp{
-            "read",
-            {"--port", "PORT is a port", "--repeat", "--output", "--json", "--demo", "\n  3  "},
-            {"--view", "OLD", "show", "diff", "\n  1  "}},
+        CommandHelp{"read",
+                    {"--port", "PORT is a port", "--repeat", "--delay", "--output", "--json",
+                     "--demo", "\n  3  "},
+                    {"--view", "OLD", "show", "diff", "\n  1  "}},
         CommandHelp{"diff",
                     {"OLD", "NEW", "--json", "\n  1  the images differ"},
                     {"--view", "--port", "PORT", "--repeat", "show", "read", "\n  3  "}},
+        CommandHelp{"lines",
+                    {"--port", "PORT is a port", "--rst", "--clk", "--watch", "Ctrl+C",
+                     "\n  4  a port error"},
+                    {"--view", "--repeat", "--output", "--demo", "--json", "OLD", "show", "diff",
+                     "\n  1  ", "\n  3  "}},
         CommandHelp{"ports",
                     {"--json", "\n  4  no port is ready"},
                     {"--view", "--port", "PORT", "--repeat", "FILE", "show", "\n  3  "}}),

@@ -9,6 +9,11 @@ say() { echo "@@ $*"; }
 say booted uptime=$(cut -d' ' -f1 /proc/uptime)
 # A holder stuck in the kernel shows up in the log within seconds instead of two minutes.
 [ -w /proc/sys/kernel/hung_task_timeout_secs ] && echo 2 >/proc/sys/kernel/hung_task_timeout_secs
+# The USB host and the serial board's drivers, for guest-serial.sh: loaded first, so that the
+# board is found while the parallel ports' cases run.
+for module in usb-common usbcore xhci-hcd xhci-pci usbserial ftdi_sio; do
+    insmod /lib/modules/$module.ko
+done
 
 # run_read USER PORT [PROGRAM]: one read as USER, by orva-card or a copy of it; sets status,
 # ms, hex, credit and stderr (its first line). A read that hangs is ended after 20 s, so that it
@@ -31,7 +36,7 @@ report() { say "$1" status=$status ms=$ms hex=${hex:-none} credit=${credit:-none
 
 # run_ports USER [PROGRAM]: orva-card ports as USER; prints, for each port, its state and
 # device and the advice under it, with spaces as underscores: 378=ready_(ppdev)
-# dev378=/dev/parport1 advice278=...
+# dev378=/dev/parport1 advice278=... ttyUSB0=ready_(serial)
 run_ports() {
     if [ "$1" = root ]; then
         ${2:-orva-card} ports >/tmp/ports 2>&1
@@ -39,7 +44,7 @@ run_ports() {
         su -s /bin/sh "$1" -c "${2:-orva-card} ports" >/tmp/ports 2>&1
     fi
     echo "status=$?"
-    awk '/^[$]/ { n = substr($1, 2); s = $3; for (i = 4; i <= NF; i++) s = s "_" $i
+    awk '/^[^ ]/ { n = $1; sub(/^[$]/, "", n); s = $3; for (i = 4; i <= NF; i++) s = s "_" $i
                   printf " %s=%s dev%s=%s", n, s, n, $2; last = n; next }
          /^  / { a = substr($0, 3); gsub(/ /, "_", a); printf " advice%s=%s", last, a }' /tmp/ports
 }
@@ -159,6 +164,7 @@ umount "/proc/sys/dev/parport/${D378##*/}/devices/active"
 
 . /lib/cases/guest-capability.sh
 . /lib/cases/guest-holders.sh
+. /lib/cases/guest-serial.sh
 
 if dmesg | grep -E -q 'blocked for more than|hung_task|know how to wake|forgot to release'; then
     dmesg | grep -E 'blocked for more than|hung_task|know how to wake|forgot to release|parport'

@@ -1,115 +1,12 @@
 #!/bin/sh
-# Boots Debian's own kernel on an emulated PC with three parallel ports, runs the port cases of
-# guest-init.sh inside it and checks what they printed. Usage: run.sh [BUILD_DIR]
+# Boots Debian's own kernel on an emulated PC with three parallel ports, two UARTs and a
+# USB-serial board, runs the port cases of guest-init.sh inside it and checks what they
+# printed. Usage: run.sh [BUILD_DIR]
 set -eu
-src=$(cd "$(dirname "$0")/../.." && pwd)
-build=$(mkdir -p "${1:-$src/build-hardware}" && cd "${1:-$src/build-hardware}" && pwd)
-guest_limit=${GUEST_TIMEOUT:-180}
-now() { date +%s.%N; }
-seconds_since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'; }
-fail() {
-    echo "test-hardware: $*" >&2
-    exit 1
-}
-started=$(now)
-
-if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
-for tool in qemu-system-x86_64 cpio apt-get dpkg-deb; do
-    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh hardware)"
-done
-[ -x /bin/busybox ] || fail "/bin/busybox is missing (package busybox-static)"
-
-# The programs, linked statically: the guest has no libraries.
-cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DORVA_WERROR=ON -DORVA_BUILD_GUI=OFF \
-    -DCMAKE_EXE_LINKER_FLAGS=-static >/dev/null
-programs="orva-card orva-port-check orva-file-capability"
-cmake --build "$build" --target $programs -j"$(nproc)"
-
-# Debian's own kernel, downloaded once into the build folder, never installed on this machine.
-kernel=$build/kernel
-mkdir -p "$kernel"
-deb=$(ls "$kernel"/linux-image-*-amd64_*.deb 2>/dev/null | head -n 1 || true)
-if [ -z "$deb" ]; then
-    package_name() {
-        apt-cache depends linux-image-amd64 2>/dev/null |
-            sed -n 's/^ *Depends: \(linux-image-[0-9][^ ]*-amd64\)$/\1/p' | head -n 1
-    }
-    name=$(package_name)
-    if [ -z "$name" ]; then
-        $sudo apt-get update -qq
-        name=$(package_name)
-    fi
-    [ -n "$name" ] || fail "apt knows no linux-image-*-amd64 package: is a Debian archive configured?"
-    (cd "$kernel" && apt-get download -q "$name") || fail "cannot download $name"
-    deb=$(ls "$kernel"/linux-image-*-amd64_*.deb | head -n 1)
-fi
-unpacked=$kernel/unpacked
-if [ ! -f "$unpacked/stamp" ] || [ "$unpacked/stamp" -ot "$deb" ]; then
-    rm -rf "$unpacked"
-    mkdir -p "$unpacked"
-    # Only the four files the guest needs; the whole tree is some 400 MB.
-    dpkg-deb --fsys-tarfile "$deb" | tar -x -C "$unpacked" --wildcards \
-        './boot/vmlinuz-*' '*/parport/parport.ko*' '*/parport/parport_pc.ko*' '*/char/ppdev.ko*'
-    for xz in $(find "$unpacked" -name '*.ko.xz'); do xz -d "$xz"; done
-    touch "$unpacked/stamp"
-fi
-vmlinuz=$(ls "$unpacked"/boot/vmlinuz-* | head -n 1)
-
-# The initramfs: busybox, the three modules, the programs, two users and the init script.
-root=$build/initramfs
-rm -rf "$root"
-mkdir -p "$root/bin" "$root/lib/modules" "$root/etc" "$root/proc" "$root/sys" "$root/dev" "$root/tmp"
-chmod 1777 "$root/tmp"
-cp /bin/busybox "$root/bin/"
-for applet in $(/bin/busybox --list); do
-    [ -e "$root/bin/$applet" ] || ln -s busybox "$root/bin/$applet"
-done
-for module in parport parport_pc ppdev; do
-    file=$(find "$unpacked" -name "$module.ko" | head -n 1)
-    [ -n "$file" ] || fail "the kernel package has no $module module"
-    cp "$file" "$root/lib/modules/"
-done
-for program in $programs; do
-    cp "$build/bin/$program" "$root/bin/"
-done
-cp "$src/tests/hardware/guest-init.sh" "$root/init"
-mkdir -p "$root/lib/cases"
-cp "$src/tests/hardware/guest-capability.sh" "$src/tests/hardware/guest-holders.sh" "$root/lib/cases/"
-chmod 755 "$root/init"
-cat >"$root/etc/passwd" <<'USERS'
-root:x:0:0:root:/tmp:/bin/sh
-reader:x:1000:1000:in group lp:/tmp:/bin/sh
-outsider:x:1001:1001:not in group lp:/tmp:/bin/sh
-USERS
-cat >"$root/etc/group" <<'GROUPS'
-root:x:0:
-lp:x:7:reader
-reader:x:1000:
-outsider:x:1001:
-GROUPS
-(cd "$root" && find . | cpio -o -H newc --quiet) | gzip -1 >"$build/initramfs.cpio.gz"
-
-# The emulated PC: software emulation, three ISA parallel ports on null backends: the board's
-# two and one at an add-in card's kind of address.
-log=$build/console.log
-booted=$(now)
-set +e
-timeout "$guest_limit" qemu-system-x86_64 -nodefaults -no-user-config -display none \
-    -machine pc -accel tcg -m 256 -no-reboot -serial stdio \
-    -kernel "$vmlinuz" -initrd "$build/initramfs.cpio.gz" \
-    -append "console=ttyS0 panic=-1 quiet loglevel=1" \
-    -chardev null,id=lpt1 -device isa-parallel,chardev=lpt1,iobase=0x378,irq=7 \
-    -chardev null,id=lpt2 -device isa-parallel,chardev=lpt2,iobase=0x278,irq=5 \
-    -chardev null,id=p2 -device isa-parallel,chardev=p2,iobase=0xd010,irq=5 \
-    </dev/null >"$log" 2>&1
-qemu_status=$?
-set -e
-guest_seconds=$(seconds_since "$booted")
-tr -d '\r' <"$log" >"$log.clean"
-if ! grep -q '^@@ done' "$log.clean"; then
-    cat "$log.clean"
-    fail "the guest did not finish within ${guest_limit}s (qemu status $qemu_status)"
-fi
+. "$(dirname "$0")/guest.sh"
+hardware=$src/tests/hardware
+boot_guest "$hardware/guest-init.sh" "$hardware/guest-capability.sh" \
+    "$hardware/guest-holders.sh" "$hardware/guest-serial.sh"
 
 # What each case printed, against what it must be.
 exec 3>&1
@@ -228,6 +125,41 @@ for port in 378 278; do
     check ports-no-driver $port is refused
     check ports-no-driver advice$port has "sudo_modprobe_parport_pc_ppdev"
 done
+
+# The serial ports: the board and the second UART listed, the UARTs that are not there left out.
+check serial-ports types is ttyS1:4,ttyS2:0,ttyS3:0
+check ports-serial ttyUSB0 is "ready_(serial)"
+check ports-serial devttyUSB0 is /dev/ttyUSB0
+check ports-serial ttyS1 is "ready_(serial)"
+check ports-serial ttyS2 is ""
+check ports-serial ttyS3 is ""
+check ports-serial-outsider ttyUSB0 is refused
+check ports-serial-outsider advicettyUSB0 has "sudo_usermod_-aG_dialout"
+# The board's lines are steady: CTS asserted is every bit read as 1, as on the parallel ports.
+check serial-read status is 0
+check serial-read hex is "$image"
+check serial-read credit is 0
+check serial-read stderr has all_512_bits_read_as_1
+check serial-outsider status is 4
+check serial-outsider stderr has Privileged_instruction.
+check serial-outsider advice has "sudo_usermod_-aG_dialout"
+check serial-outsider hex is none
+check serial-busy status is 4
+check serial-busy stderr has Serial_port_busy.
+check serial-busy advice has "another_program_has_the_serial_port_open"
+check serial-busy hex is none
+check ports-serial-held ttyUSB0 has busy
+check serial-lines r0c0 is "RST_low,_CLK_low,_OUT_low"
+check serial-lines r0c1 is "RST_low,_CLK_high,_OUT_high"
+check serial-lines r1c0 is "RST_high,_CLK_low,_OUT_low"
+check serial-lines r1c1 is "RST_high,_CLK_high,_OUT_high"
+check serial-watch status is 0
+check serial-watch lines is 1
+check serial-watch first is "RST_low,_CLK_high,_OUT_high"
+# It reads ten times a second, so it sees Ctrl+C within a tenth; the rest is a slow guest's
+# process exit.
+check serial-watch ms below 2000
+check serial-watch after is "RST_low,_CLK_low,_OUT_low"
 check kernel-log clean is yes
 
 echo
@@ -235,9 +167,11 @@ cases_seconds=$(awk -v a="$(field booted uptime)" -v b="$(field done uptime)" 'B
 boot_seconds=$(awk -v g="$guest_seconds" -v c="$cases_seconds" 'BEGIN { printf "%.1f", g - c }')
 echo "guest boot:           $boot_seconds s (QEMU start to init, and power-off)," \
     "$(field booted uptime) s of guest uptime at init"
-echo "guest cases:          $cases_seconds s"
+echo "guest cases:          $cases_seconds s, of which the serial ports' $(awk \
+    -v a="$(field serial-start uptime)" -v b="$(field serial-end uptime)" 'BEGIN { print b - a }') s"
 echo "guest run in all:     ${guest_seconds} s"
 echo "read cycle in guest:  $(field lp-378 ms) ms at 0x378, $(field lp-278 ms) ms at 0x278 (DelayCount 20000)"
+echo "serial read in guest: $(field serial-read ms) ms through ttyUSB0, the emulated FTDI board (DelayCount 20000)"
 echo "busy port reported:   $(field busy-shared-root ms) ms (shared holder), $(field busy-exclusive-root ms) ms (exclusive)"
 echo "test-hardware total:  $(seconds_since "$started") s"
 if [ "$failures" -ne 0 ]; then

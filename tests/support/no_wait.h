@@ -2,6 +2,9 @@
 
 #include "reader/timing.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace test_support {
 
 // Lets a read cycle run without its delays.
@@ -9,6 +12,16 @@ class NoWait : public reader::Timing {
 public:
     void Wait(std::int32_t) override {}
     void Sleep(int) override {}
+};
+
+// Lets a read cycle run without its delays too, and keeps every wait and sleep it asked for.
+class RecordingTiming : public reader::Timing {
+public:
+    void Wait(std::int32_t n) override { waits.push_back(n); }
+    void Sleep(int milliseconds) override { sleeps.push_back(milliseconds); }
+
+    std::vector<std::int32_t> waits;
+    std::vector<int> sleeps;
 };
 
 } // namespace test_support

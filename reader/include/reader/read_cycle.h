@@ -13,6 +13,9 @@ constexpr int CardBits = 512;
 
 // The loop count of the waits that time the card's clock, as both programs read a card.
 constexpr std::int32_t DefaultDelayCount = 20000;
+// The largest a user may give: the cycle's longest wait, of 100 times the count, stays well
+// inside its 32-bit count.
+constexpr std::int32_t MaxDelayCount = 1000000;
 
 // Resets the card, clocks out its 512 bits into the image and returns the credit units counted
 // from card bytes 9 to 13. The image changes only when every port operation has succeeded: a
