@@ -18,8 +18,9 @@ namespace {
 const char PortHelp[] =
     R"(PORT is a port this machine offers (orva-card ports lists them): its base in
 hex as 378, $378 or 0x378 (any case; d010, $D010 or 0xD010 for a card at 0xD010),
-lpt1 or lpt2 for 0x378 or 0x278, or on Linux its device or name: /dev/parportN or
-parportN, a serial adapter's /dev/ttyUSB0 or ttyUSB0.
+lpt1 or lpt2 for 0x378 or 0x278, or its device or name: on Linux /dev/parportN or
+parportN, a serial adapter's /dev/ttyUSB0 or ttyUSB0; on Windows a serial
+adapter's com3 or \\.\COM3.
 )";
 
 const char Footer[] = R"(
