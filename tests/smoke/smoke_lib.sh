@@ -16,6 +16,7 @@ step="setting up"
 xvfb_pid=""
 app_pid=""
 app_status=""
+app_name=""
 window=""
 screenshot_file="$PWD/smoke-$smoke_name-failure.png"
 rm -f "$screenshot_file"
@@ -71,11 +72,21 @@ trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
+# The program's visible windows. Under Wine they are told by their class, the program's file
+# name, as the program runs below the runner that waits for its exit status.
+program_windows() {
+    if [ -n "${ORVA_SMOKE_WINE:-}" ]; then
+        xdotool search --onlyvisible --classname "^$(printf '%s' "$app_name" | sed 's/[.]/[.]/g')\$"
+    else
+        xdotool search --onlyvisible --pid "$app_pid"
+    fi 2>/dev/null
+}
+
 describe_windows() {
     local w
     [ -n "${DISPLAY:-}" ] && [ -n "$app_pid" ] || return 0
     say "the program's visible windows:"
-    for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
+    for w in $(program_windows); do
         printf '  %s "%s" %s\n' "$w" "$(xdotool getwindowname "$w" 2>/dev/null)" \
             "$(xwininfo -id "$w" 2>/dev/null | sed -n 's/^ *-geometry //p')"
     done
@@ -166,11 +177,13 @@ start_program() {
         cp -a "$ORVA_SMOKE_WINE_PREFIX" "$work/wineprefix" || fail "cannot copy the Wine prefix"
         # The helpers that drive the program's windows run in its prefix.
         export ORVA_SMOKE_WINE_PREFIX="$work/wineprefix"
-        "$ORVA_SMOKE_WINE" "$work/wineprefix" --display "$1" >"$work/app.log" 2>&1 </dev/null &
+        "$ORVA_SMOKE_WINE" "$work/wineprefix" --display --status "$1" >"$work/app.log" 2>&1 \
+            </dev/null &
     else
         "$1" >"$work/app.log" 2>&1 </dev/null &
     fi
     app_pid=$!
+    app_name=$(basename "$1")
 }
 
 # The name the program takes for a file: under Wine, the Windows name of the path.
@@ -206,7 +219,7 @@ wait_for_window() {
     window=""
     while :; do
         program_alive
-        for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
+        for w in $(program_windows); do
             [ "$(override_redirect "$w")" = "$wanted" ] || continue
             title=$(xdotool getwindowname "$w" 2>/dev/null) || continue
             if [[ $title =~ $re ]]; then
