@@ -186,6 +186,12 @@ start_program() {
     app_name=$(basename "$1")
 }
 
+# The text on the clipboard of the program's Wine prefix, with plain line ends.
+wine_clipboard() {
+    "$ORVA_SMOKE_WINE" "$ORVA_SMOKE_WINE_PREFIX" --display "$ORVA_SMOKE_WINE_WINDOW" clipboard |
+        tr -d '\r'
+}
+
 # The name the program takes for a file: under Wine, the Windows name of the path.
 program_path() {
     if [ -n "${ORVA_SMOKE_WINE:-}" ]; then
