@@ -313,6 +313,13 @@ write_hex() {
     done >"$file"
 }
 
+# write_demo_card FILE: the 64 bytes of the demo card that the demo programs read.
+write_demo_card() {
+    local bytes="D2 4B 31 07 20 26 5E 9A FF FE C0 F8 FC FF FF FF 11 04 26 A5 3C 00 7E 81"
+    # shellcheck disable=SC2046,SC2086
+    write_hex "$1" $bytes $(for _ in $(seq 40); do printf 'FF '; done)
+}
+
 same_file() {
     cmp -s "$1" "$2"
 }

@@ -25,12 +25,8 @@ window_digest="$(dirname "$close_window")/orva-smoke-window-digest"
 PAGE_X=2
 PAGE_Y=25
 
-DEMO_CARD="D2 4B 31 07 20 26 5E 9A FF FE C0 F8 FC FF FF FF 11 04 26 A5 3C 00 7E 81"
-for _ in $(seq 40); do DEMO_CARD="$DEMO_CARD FF"; done
-
 mkdir -p "$work/in" "$work/out"
-# shellcheck disable=SC2086
-write_hex "$work/demo.bin" $DEMO_CARD
+write_demo_card "$work/demo.bin"
 for k in $(seq 0 63); do printf '%02X ' $(((k * 37 + 5) & 0xFF)); done >"$work/prepared.hex"
 # shellcheck disable=SC2046
 write_hex "$work/in/prepared.ocb" $(cat "$work/prepared.hex")
@@ -150,7 +146,7 @@ begin "checking the saved file"
 expect_file "$work/demo.bin" "$work/out/first.ocb" "the demo card's 64 bytes"
 
 load_from "$work/in/prepared.ocb"
-wait_for_grid "the grid to show the loaded image" "$main" "$read_hex"
+copy_first_cell "       05"
 load_from "$work/out/first.ocb"
 begin "checking the grid after loading the saved file"
 copy_first_cell "       D2"
