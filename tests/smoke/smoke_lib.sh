@@ -8,8 +8,12 @@
 set -u
 
 MAIN_TITLE_RE='^Citac Orva Chip kartice ver\.1\.8\. Build2\.0$'
-# Seconds for any one thing to happen; sanitizer builds are slow to start.
-WAIT_SECONDS=${ORVA_SMOKE_WAIT:-20}
+# Seconds for any one thing to happen; sanitizer builds are slow to start, and Wine slower.
+if [ -n "${ORVA_SMOKE_WINE:-}" ]; then
+    WAIT_SECONDS=${ORVA_SMOKE_WAIT:-60}
+else
+    WAIT_SECONDS=${ORVA_SMOKE_WAIT:-20}
+fi
 
 smoke_name=$(basename "$0" .sh)
 step="setting up"
