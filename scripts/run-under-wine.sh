@@ -7,6 +7,11 @@
 # No display, no Mono or Gecko installers, no desktop menu entries, no Wine chatter on stderr.
 # run-under-wine.sh PREFIX --display PROGRAM [ARG...] keeps the caller's X server (DISPLAY) for
 # a window on the windows platform; a prefix's programs share one desktop, so one display each.
+# run-under-wine.sh PREFIX [--display] --status PROGRAM [ARG...] ends with the program's exit
+# status as Windows gives it, where the Wine loader's own may not be the program's: Wine's
+# server kills a process with SIGKILL (status 137) when its Linux side has not ended half a
+# second after its Windows side did, as on a busy machine, where the Linux libraries that a
+# window loads (Mesa's among them) take that long to run their destructors.
 set -eu
 prefix=$1
 shift
@@ -46,6 +51,34 @@ if [ ! -f "$prefix/.ready" ]; then
 fi
 if [ "$1" = --prepare ]; then
     exit 0
+fi
+if [ "$1" = --status ]; then
+    shift
+    # Waited for inside the prefix, where the status is written down before anything of Wine
+    # ends; the record goes with the prefix's other files, outside its drive.
+    record=$(cd "$(mktemp -d "$prefix/status.XXXXXX")" && pwd)
+    trap 'rm -rf "$record"' EXIT
+    trap 'exit 129' HUP
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
+    printf '@start "" /wait /unix %%*\r\n@>"%%ORVA_WINE_STATUS%%" echo %%errorlevel%%\r\n' \
+        >"$record/wait.bat"
+    windows_name() {
+        printf 'Z:%s' "$1" | tr / '\\'
+    }
+    ORVA_WINE_STATUS=$(windows_name "$record/status") \
+        "$wine" cmd /c "$(windows_name "$record/wait.bat")" "$@" || true
+    status=$(tr -d '\r\n ' <"$record/status" 2>/dev/null || true)
+    case $status in
+    '' | *[!0-9-]*)
+        echo "run-under-wine.sh: no exit status of $1" >&2
+        exit 1
+        ;;
+    esac
+    # As Wine's loader turns a Windows status into a Linux one: its low byte, and 1 for a
+    # failure whose low byte is 0.
+    [ "$((status & 255))" -ne 0 ] || [ "$status" -eq 0 ] || exit 1
+    exit "$((status & 255))"
 fi
 if [ "$1" = --serve ]; then
     "$wineserver" -p

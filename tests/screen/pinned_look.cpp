@@ -1,14 +1,13 @@
 #include "pinned_look.h"
 
+#include "pinned_fonts.h"
+
 #include <QDir>
 #include <QFile>
-#include <QTextStream>
 
 namespace PinnedLook {
 
 namespace {
-
-const char FontFolder[] = "/usr/share/fonts/truetype/dejavu";
 
 // The files of fonts-dejavu-core; other fonts installed beside them would change which face
 // stands in for which family.
@@ -36,29 +35,21 @@ const char* const Unset[] = {"QT_QPA_PLATFORMTHEME",
 QString Apply(const QString& folder) {
     const QDir fonts(folder);
     for (const char* file : FontFiles) {
-        const QString source = QDir(QString::fromLatin1(FontFolder)).filePath(file);
+        const QString source = QDir(QString::fromLatin1(PinnedFonts::SystemFolder)).filePath(file);
         if (!QFile::exists(source)) {
             return source + QStringLiteral(" is missing (fonts-dejavu-core)");
         }
-        if (!QFile::link(source, fonts.filePath(file))) {
-            return QStringLiteral("cannot link ") + source + QStringLiteral(" into ") + folder;
+        if (!PinnedFonts::Place(source, fonts.filePath(file))) {
+            return QStringLiteral("cannot put ") + source + QStringLiteral(" into ") + folder;
         }
     }
-    QFile config(fonts.filePath(QStringLiteral("fonts.conf")));
-    if (!config.open(QIODevice::WriteOnly)) {
-        return QStringLiteral("cannot write ") + config.fileName();
+    const QString problem = PinnedFonts::UseOnly(folder);
+    if (!problem.isEmpty()) {
+        return problem;
     }
-    // No system configuration: its rules and a user's own would change hinting and families.
-    QTextStream(&config) << "<?xml version=\"1.0\"?>\n<fontconfig>\n  <dir>" << folder
-                         << "</dir>\n  <cachedir>" << folder
-                         << "/cache</cachedir>\n</fontconfig>\n";
-    config.close();
-
     for (const char* name : Unset) {
         qunsetenv(name);
     }
-    qputenv("FONTCONFIG_FILE", config.fileName().toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "xcb");
     qputenv("QT_FONT_DPI", "96");
     qputenv("LC_ALL", "C.UTF-8");
     // No session bus: assistive technology would otherwise take part in what is drawn when.

@@ -7,8 +7,8 @@
 // system image match.
 namespace PinnedLook {
 
-// Sets the environment and a private font configuration with only the fonts the build
-// installs, kept in `folder`. Returns an empty string, or what is missing.
+// Sets the environment, and makes the fonts the build installs, put in `folder`, the only ones
+// the program finds. Returns an empty string, or what is missing.
 QString Apply(const QString& folder);
 
 } // namespace PinnedLook

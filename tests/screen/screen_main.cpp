@@ -9,12 +9,8 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 
-// The window on a real X server (Xvfb), started the way the program starts it.
+// The window as a screen shows it, started the way the program starts it.
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fprintf(stderr, "these tests need an X server: DISPLAY is not set\n");
-        return 1;
-    }
     QTemporaryDir fonts;
     const QString problem =
         fonts.isValid() ? PinnedLook::Apply(fonts.path()) : QStringLiteral("no temporary folder");

@@ -19,12 +19,8 @@ window_digest="$(dirname "$close_window")/orva-smoke-window-digest"
 PAGE_X=2
 PAGE_Y=25
 
-DEMO_CARD="D2 4B 31 07 20 26 5E 9A FF FE C0 F8 FC FF FF FF 11 04 26 A5 3C 00 7E 81"
-for _ in $(seq 40); do DEMO_CARD="$DEMO_CARD FF"; done
-
 mkdir -p "$work/in" "$work/out"
-# shellcheck disable=SC2086
-write_hex "$work/demo.bin" $DEMO_CARD
+write_demo_card "$work/demo.bin"
 # Every byte differs from the demo card's, and zero bytes are among them.
 for k in $(seq 0 63); do printf '%02X ' $(((k * 37 + 5) & 0xFF)); done >"$work/prepared.hex"
 # shellcheck disable=SC2046

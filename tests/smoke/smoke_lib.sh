@@ -8,14 +8,19 @@
 set -u
 
 MAIN_TITLE_RE='^Citac Orva Chip kartice ver\.1\.8\. Build2\.0$'
-# Seconds for any one thing to happen; sanitizer builds are slow to start.
-WAIT_SECONDS=${ORVA_SMOKE_WAIT:-20}
+# Seconds for any one thing to happen; sanitizer builds are slow to start, and Wine slower.
+if [ -n "${ORVA_SMOKE_WINE:-}" ]; then
+    WAIT_SECONDS=${ORVA_SMOKE_WAIT:-60}
+else
+    WAIT_SECONDS=${ORVA_SMOKE_WAIT:-20}
+fi
 
 smoke_name=$(basename "$0" .sh)
 step="setting up"
 xvfb_pid=""
 app_pid=""
 app_status=""
+app_name=""
 window=""
 screenshot_file="$PWD/smoke-$smoke_name-failure.png"
 rm -f "$screenshot_file"
@@ -71,11 +76,21 @@ trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
+# The program's visible windows. Under Wine they are told by their class, the program's file
+# name, as the program runs below the runner that waits for its exit status.
+program_windows() {
+    if [ -n "${ORVA_SMOKE_WINE:-}" ]; then
+        xdotool search --onlyvisible --classname "^$(printf '%s' "$app_name" | sed 's/[.]/[.]/g')\$"
+    else
+        xdotool search --onlyvisible --pid "$app_pid"
+    fi 2>/dev/null
+}
+
 describe_windows() {
     local w
     [ -n "${DISPLAY:-}" ] && [ -n "$app_pid" ] || return 0
     say "the program's visible windows:"
-    for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
+    for w in $(program_windows); do
         printf '  %s "%s" %s\n' "$w" "$(xdotool getwindowname "$w" 2>/dev/null)" \
             "$(xwininfo -id "$w" 2>/dev/null | sed -n 's/^ *-geometry //p')"
     done
@@ -166,11 +181,19 @@ start_program() {
         cp -a "$ORVA_SMOKE_WINE_PREFIX" "$work/wineprefix" || fail "cannot copy the Wine prefix"
         # The helpers that drive the program's windows run in its prefix.
         export ORVA_SMOKE_WINE_PREFIX="$work/wineprefix"
-        "$ORVA_SMOKE_WINE" "$work/wineprefix" --display "$1" >"$work/app.log" 2>&1 </dev/null &
+        "$ORVA_SMOKE_WINE" "$work/wineprefix" --display --status "$1" >"$work/app.log" 2>&1 \
+            </dev/null &
     else
         "$1" >"$work/app.log" 2>&1 </dev/null &
     fi
     app_pid=$!
+    app_name=$(basename "$1")
+}
+
+# The text on the clipboard of the program's Wine prefix, with plain line ends.
+wine_clipboard() {
+    "$ORVA_SMOKE_WINE" "$ORVA_SMOKE_WINE_PREFIX" --display "$ORVA_SMOKE_WINE_WINDOW" clipboard |
+        tr -d '\r'
 }
 
 # The name the program takes for a file: under Wine, the Windows name of the path.
@@ -206,7 +229,7 @@ wait_for_window() {
     window=""
     while :; do
         program_alive
-        for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
+        for w in $(program_windows); do
             [ "$(override_redirect "$w")" = "$wanted" ] || continue
             title=$(xdotool getwindowname "$w" 2>/dev/null) || continue
             if [[ $title =~ $re ]]; then
@@ -292,6 +315,13 @@ write_hex() {
     for byte in "$@"; do
         printf "\\$(printf %03o "0x$byte")"
     done >"$file"
+}
+
+# write_demo_card FILE: the 64 bytes of the demo card that the demo programs read.
+write_demo_card() {
+    local bytes="D2 4B 31 07 20 26 5E 9A FF FE C0 F8 FC FF FF FF 11 04 26 A5 3C 00 7E 81"
+    # shellcheck disable=SC2046,SC2086
+    write_hex "$1" $bytes $(for _ in $(seq 40); do printf 'FF '; done)
 }
 
 same_file() {

@@ -12,11 +12,6 @@ program=$1
 close_window=$2
 [ -n "${ORVA_SMOKE_WINE:-}" ] || fail "this test runs a Windows program: ORVA_SMOKE_WINE is not set"
 
-clipboard() {
-    "$ORVA_SMOKE_WINE" "$ORVA_SMOKE_WINE_PREFIX" --display "$ORVA_SMOKE_WINE_WINDOW" clipboard |
-        tr -d '\r'
-}
-
 start_xvfb
 start_program "$program"
 
@@ -36,11 +31,11 @@ focus_window "$box"
 begin "copying the error box's text"
 xdotool key ctrl+c
 copied() {
-    clipboard | grep -q '^Privileged instruction\.$'
+    wine_clipboard | grep -q '^Privileged instruction\.$'
 }
 wait_until "the error box's text on the clipboard" copied
 # The copy holds the title, the text, the advice and the buttons, each closed by a rule.
-text=$(clipboard)
+text=$(wine_clipboard)
 say "the error box says:"
 printf '%s\n' "$text" | sed 's/^/  | /'
 sections=$(printf '%s\n' "$text" | awk '/^-+$/ { n++; next } { print n ": " $0 }')

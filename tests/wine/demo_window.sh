@@ -1,0 +1,156 @@
+#!/bin/bash
+# orva-reader-demo.exe under Wine on the windows platform, driven with the mouse and keyboard as
+# a user would:
+#   - its main window shows with its title;
+#   - Read card fills the grid with the demo card (its first cell, copied from the grid, is the
+#     first byte in binary) and replaces the line below the grid;
+#   - Save through Wine's own file dialog writes the card's 64 bytes, with ".ocb" added;
+#   - Load of another image shows that one, and Load of the saved file shows the card again as
+#     the read did, cell for cell on the screen;
+#   - closing the window ends the program with status 0.
+# Wine's file dialogs have no title on the X side: they are the program's one untitled window
+# that is not a menu.
+#
+# usage: demo_window.sh DEMO-PROGRAM CLOSE-WINDOW-HELPER
+
+. "$(dirname "$0")/../smoke/smoke_lib.sh"
+
+[ $# -eq 2 ] || { echo "usage: $0 DEMO-PROGRAM CLOSE-WINDOW-HELPER" >&2; exit 2; }
+program=$1
+close_window=$2
+window_digest="$(dirname "$close_window")/orva-smoke-window-digest"
+[ -n "${ORVA_SMOKE_WINE:-}" ] || fail "this test runs a Windows program: ORVA_SMOKE_WINE is not set"
+
+# Where the Program tab's page starts inside the window.
+PAGE_X=2
+PAGE_Y=25
+
+mkdir -p "$work/in" "$work/out"
+write_demo_card "$work/demo.bin"
+for k in $(seq 0 63); do printf '%02X ' $(((k * 37 + 5) & 0xFF)); done >"$work/prepared.hex"
+# shellcheck disable=SC2046
+write_hex "$work/in/prepared.ocb" $(cat "$work/prepared.hex")
+
+click_page() {
+    click $((main_x + PAGE_X + $1)) $((main_y + PAGE_Y + $2)) "$3"
+}
+
+# The line below the grid, at 8,232 on the page, as wide as its longest text.
+credit_line() {
+    "$window_digest" "$main" $((PAGE_X + 8)) $((PAGE_Y + 232)) 200 13
+}
+
+line_differs() {
+    local now
+    now=$(credit_line) || fail "cannot read the line below the grid"
+    [ "$now" != "$1" ]
+}
+
+# The grid as it shows once the pointer has left the window and its hint has gone.
+settled_grid() {
+    local last now deadline
+    xdotool mousemove 0 0
+    deadline=$(($(date +%s) + WAIT_SECONDS))
+    now=$(grid_picture "$main") || fail "cannot read the grid"
+    until [ "${last:-}" = "$now" ]; do
+        [ "$(date +%s)" -lt "$deadline" ] || fail "the grid did not settle within ${WAIT_SECONDS}s"
+        sleep 0.3
+        last=$now
+        now=$(grid_picture "$main") || fail "cannot read the grid"
+    done
+    printf '%s\n' "$now"
+}
+
+# copy_first_cell TEXT: clicks data cell 00 and copies it with Ctrl+C, as a user would; waits
+# for TEXT on the clipboard. The cell stays the current one.
+copy_first_cell() {
+    click_page $((9 + 61 + 30)) $((8 + 21 + 10)) 1
+    xdotool key ctrl+c
+    first_cell_is() {
+        [ "$(wine_clipboard)" = "$1" ]
+    }
+    wait_until "\"$1\" on the clipboard from the grid's first data cell" first_cell_is "$1"
+}
+
+grid_menu() {
+    local menu
+    focus_window "$main"
+    # Cell 4,4 of the grid at 9,8, whose cells are 61 x 21.
+    click_page $((9 + 61 * 4 + 30)) $((8 + 21 * 4 + 10)) 3
+    wait_for_window "context menu of the grid" '' popup
+    menu=$window
+    for _ in $(seq "$1"); do xdotool key Down; done
+    xdotool key Return
+    wait_gone "context menu" "$menu"
+}
+
+# choose_file PATH: types a full name into the file dialog and accepts it with Return.
+choose_file() {
+    local dialog
+    wait_for_window "file dialog" '^$' normal
+    dialog=$window
+    focus_window "$dialog"
+    # The dialog offers the last name: replace it. Wine's name field takes no Ctrl+A.
+    xdotool key Home shift+End
+    xdotool type --delay 15 "$(program_path "$1")"
+    xdotool key Return
+    wait_gone "file dialog" "$dialog"
+}
+
+save_as() {
+    begin "saving to $1"
+    grid_menu 2
+    choose_file "$1"
+}
+
+load_from() {
+    local box
+    begin "loading $1"
+    grid_menu 1
+    choose_file "$1"
+    begin "confirming the load of $1"
+    wait_for_window "confirmation box" '^Confirm$' normal
+    box=$window
+    focus_window "$box"
+    xdotool key Return
+    wait_gone "confirmation box" "$box"
+}
+
+start_xvfb
+start_program "$program"
+
+begin "looking for the main window"
+wait_for_window "main window titled like $MAIN_TITLE_RE" "$MAIN_TITLE_RE" normal
+main=$window
+window_geometry "$main"
+main_x=$X
+main_y=$Y
+wait_for_main_focus "$main"
+
+begin "reading the card"
+line=$(credit_line) || fail "cannot read the line below the grid"
+click_page $((448 + 52)) $((280 + 12)) 1
+wait_for_grid "the read to fill the grid" "$main" blank
+wait_until "the line below the grid to change" line_differs "$line"
+copy_first_cell " 11010010"
+
+begin "switching to the hex view"
+binary=$(grid_picture "$main") || fail "cannot read the grid"
+click_page $((168 + 37)) $((208 + 8)) 1
+wait_for_grid "the grid to show the hex view" "$main" "$binary"
+copy_first_cell "       D2"
+read_hex=$(settled_grid)
+
+save_as "$work/out/first"
+begin "checking the saved file"
+expect_file "$work/demo.bin" "$work/out/first.ocb" "the demo card's 64 bytes"
+
+load_from "$work/in/prepared.ocb"
+copy_first_cell "       05"
+load_from "$work/out/first.ocb"
+begin "checking the grid after loading the saved file"
+copy_first_cell "       D2"
+[ "$(settled_grid)" = "$read_hex" ] || fail "the grid does not show the card as it showed after the read"
+
+close_program "$close_window" "$main"
+say "passed"
