@@ -21,7 +21,7 @@ done
 # Windows line ends, so that every Notepad shows the text as lines.
 sed 's/$/\r/' "$source_dir/README.md" >"$stage/README.txt"
 sed 's/$/\r/' "$source_dir/LICENSE" >"$stage/LICENSE.txt"
-cp "$source_dir/resources/pictures/wiring.png" "$stage/"
+cp "$source_dir/resources/pictures/wiring.png" "$source_dir/docs/serial-wiring.svg" "$stage/"
 
 (cd "$build/download" && cmake -E tar cf "$build/$name.zip" --format=zip "$name")
 makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DOUTFILE="$build/$name-setup.exe" \

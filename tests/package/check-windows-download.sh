@@ -30,7 +30,7 @@ zip=$build/$name.zip
 setup=$build/$name-setup.exe
 [ -f "$zip" ] || fail "$zip was not made"
 [ -f "$setup" ] || fail "$setup was not made"
-files="LICENSE.txt README.txt orva-card.exe orva-reader.exe wiring.png"
+files="LICENSE.txt README.txt orva-card.exe orva-reader.exe serial-wiring.svg wiring.png"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/orva-check-windows-download.XXXXXX")
 prefix=$work/wineprefix
