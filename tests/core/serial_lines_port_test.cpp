@@ -4,19 +4,21 @@
 #include "reader/read_cycle.h"
 #include "reader/simulated_card.h"
 
+#include "support/card_reads.h"
 #include "support/card_samples.h"
 #include "support/no_wait.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <memory>
 #include <stdexcept>
 #include <vector>
 
 namespace {
 
-using Image = std::array<std::uint8_t, 64>;
+using Image = test_support::CardMemory;
+using test_support::CardRead;
+using test_support::ScrambledMemory;
 
 constexpr unsigned OutputLines = ports::Dtr | ports::Rts;
 // A line the adapter does not use, which must keep its level.
@@ -68,38 +70,17 @@ private:
 
 constexpr std::uint16_t Base = 0x378;
 
-struct Read {
-    card::CardImage image;
-    std::int32_t credit = 0;
-};
-
-Read ReadThrough(reader::PortIo& port) {
-    test_support::NoWait noWait;
-    Read read;
-    read.credit = reader::ReadCard(port, noWait, Base, reader::DefaultDelayCount, read.image);
-    return read;
-}
-
-Image Scrambled(int seed) {
-    Image memory{};
-    const std::string bytes = test_support::SampleBytes(memory.size(), seed);
-    for (std::size_t k = 0; k < memory.size(); ++k) {
-        memory[k] = static_cast<std::uint8_t>(bytes[k]);
-    }
-    return memory;
-}
-
 class SameCardOnEitherAdapter : public testing::TestWithParam<Image> {};
 
 TEST_P(SameCardOnEitherAdapter, GivesTheSameImageAndCreditAsAParallelPort) {
     reader::SimulatedCard onParallel(GetParam());
     reader::SimulatedPort parallel(onParallel, Base);
-    const Read expected = ReadThrough(parallel);
+    const CardRead expected = test_support::ReadThrough(parallel, Base);
 
     reader::SimulatedCard onSerial(GetParam());
     BoardWithCard::Record record;
     ports::SerialLinesPort serial(std::make_unique<BoardWithCard>(onSerial, record), Base);
-    const Read read = ReadThrough(serial);
+    const CardRead read = test_support::ReadThrough(serial, Base);
 
     test_support::ExpectSameImage(read.image, expected.image);
     EXPECT_EQ(read.credit, expected.credit);
@@ -113,8 +94,8 @@ TEST_P(SameCardOnEitherAdapter, GivesTheSameImageAndCreditAsAParallelPort) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cards, SameCardOnEitherAdapter,
-                         testing::Values(reader::DemoCardMemory(), Scrambled(5), Image{},
-                                         Scrambled(200)));
+                         testing::Values(reader::DemoCardMemory(), ScrambledMemory(5), Image{},
+                                         ScrambledMemory(200)));
 
 struct LineCase {
     std::uint16_t before;

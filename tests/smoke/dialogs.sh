@@ -15,10 +15,6 @@ program=$1
 close_window=$2
 window_digest="$(dirname "$close_window")/orva-smoke-window-digest"
 
-# Where the Program tab's page starts inside the window, measured from a screenshot.
-PAGE_X=2
-PAGE_Y=25
-
 mkdir -p "$work/in" "$work/out"
 write_demo_card "$work/demo.bin"
 # Every byte differs from the demo card's, and zero bytes are among them.
@@ -26,23 +22,6 @@ for k in $(seq 0 63); do printf '%02X ' $(((k * 37 + 5) & 0xFF)); done >"$work/p
 # shellcheck disable=SC2046
 write_hex "$work/in/prepared.ocb" $(cat "$work/prepared.hex")
 cmp -s "$work/demo.bin" "$work/in/prepared.ocb" && fail "the prepared file equals the demo card"
-
-# Press a point of the page: page-x page-y button.
-click_page() {
-    click $((main_x + PAGE_X + $1)) $((main_y + PAGE_Y + $2)) "$3"
-}
-
-# grid_menu ITEM-NUMBER: right-clicks a data cell of the grid and picks the menu's nth entry.
-grid_menu() {
-    local menu
-    # Cell 4,4 of the grid at 9,8, whose cells are 61 x 21.
-    click_page $((9 + 61 * 4 + 30)) $((8 + 21 * 4 + 10)) 3
-    wait_for_window "context menu of the grid" '' popup
-    menu=$window
-    for _ in $(seq "$1"); do xdotool key Down; done
-    xdotool key Return
-    wait_gone "context menu" "$menu"
-}
 
 # choose_file DIALOG-TITLE-REGEX PATH: types a full name into the file dialog and accepts it.
 choose_file() {

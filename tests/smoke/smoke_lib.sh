@@ -288,6 +288,28 @@ click() {
     xdotool mousemove "$1" "$2" sleep 0.2 click "$3"
 }
 
+# Where the Program tab's page starts inside the main window, measured from a screenshot.
+PAGE_X=2
+PAGE_Y=25
+
+# click_page PAGE-X PAGE-Y BUTTON: presses a point of the main window's page; needs $main_x and
+# $main_y, the window's place on the screen.
+click_page() {
+    click $((main_x + PAGE_X + $1)) $((main_y + PAGE_Y + $2)) "$3"
+}
+
+# grid_menu ITEM-NUMBER: right-clicks a data cell of the grid and picks the menu's nth entry.
+grid_menu() {
+    local menu
+    # Cell 4,4 of the grid at 9,8, whose cells are 61 x 21.
+    click_page $((9 + 61 * 4 + 30)) $((8 + 21 * 4 + 10)) 3
+    wait_for_window "context menu of the grid" '' popup
+    menu=$window
+    for _ in $(seq "$1"); do xdotool key Down; done
+    xdotool key Return
+    wait_gone "context menu" "$menu"
+}
+
 # grid_picture WINDOW: a digest of the grid's data cells in the main window, where the Program
 # tab's page starts at 2,25, the grid at 9,8 on it, and the data after one fixed row and column
 # of 61 x 21 cells; "blank" while they are empty. Needs $window_digest, the helper that reads a

@@ -8,13 +8,13 @@
 // The port layer's inside.
 #include "com_port.h"
 
+#include "support/card_reads.h"
 #include "support/card_samples.h"
 #include "support/error_text.h"
 #include "support/no_wait.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -22,7 +22,9 @@
 
 namespace {
 
-using Image = std::array<std::uint8_t, 64>;
+using Image = test_support::CardMemory;
+using test_support::CardRead;
+using test_support::ScrambledMemory;
 
 constexpr std::uint16_t Base = 1; // a serial port's number of the program's own
 const HANDLE OpenPort = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(0x5C));
@@ -146,11 +148,6 @@ private:
     reader::SimulatedCard card_;
 };
 
-struct Read {
-    card::CardImage image;
-    std::int32_t credit = 0;
-};
-
 // Counts the system's calls that each port operation makes.
 class CallCountingPort : public reader::PortIo {
 public:
@@ -174,24 +171,8 @@ private:
     const BoardCalls& board_;
 };
 
-Read ReadThrough(reader::PortIo& port) {
-    test_support::NoWait noWait;
-    Read read;
-    read.credit = reader::ReadCard(port, noWait, Base, reader::DefaultDelayCount, read.image);
-    return read;
-}
-
 ports::Opening OpenOn(BoardCalls& board, const wchar_t* path = L"\\\\.\\COM3") {
     return ports::OpenComPort(path, Base, board);
-}
-
-Image Scrambled(int seed) {
-    Image memory{};
-    const std::string bytes = test_support::SampleBytes(memory.size(), seed);
-    for (std::size_t k = 0; k < memory.size(); ++k) {
-        memory[k] = static_cast<std::uint8_t>(bytes[k]);
-    }
-    return memory;
 }
 
 class ComPortRead : public testing::TestWithParam<Image> {};
@@ -199,14 +180,14 @@ class ComPortRead : public testing::TestWithParam<Image> {};
 TEST_P(ComPortRead, GivesTheSameImageAndCreditAsAParallelPort) {
     reader::SimulatedCard onParallel(GetParam());
     reader::SimulatedPort parallel(onParallel, Base);
-    const Read expected = ReadThrough(parallel);
+    const CardRead expected = test_support::ReadThrough(parallel, Base);
 
     BoardCalls board(GetParam());
     ports::Opening opening = OpenOn(board);
     ASSERT_EQ(opening.outcome, ports::OpenOutcome::Opened);
     board.calls.clear();
     CallCountingPort counted(*opening.port, board);
-    const Read read = ReadThrough(counted);
+    const CardRead read = test_support::ReadThrough(counted, Base);
 
     test_support::ExpectSameImage(read.image, expected.image);
     EXPECT_EQ(read.credit, expected.credit);
@@ -225,7 +206,7 @@ TEST_P(ComPortRead, GivesTheSameImageAndCreditAsAParallelPort) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cards, ComPortRead,
-                         testing::Values(reader::DemoCardMemory(), Scrambled(7), Image{}));
+                         testing::Values(reader::DemoCardMemory(), ScrambledMemory(7), Image{}));
 
 TEST(ComPort, OpensThePathItIsGivenAndClosesItOnceAtTheEnd) {
     BoardCalls board(reader::DemoCardMemory());
@@ -258,7 +239,7 @@ TEST_P(ComPortEnd, PutsThePortsSettingsAndLinesBack) {
     {
         ports::Opening opening = OpenOn(board);
         ASSERT_EQ(opening.outcome, ports::OpenOutcome::Opened);
-        const Read read = ReadThrough(*opening.port);
+        const CardRead read = test_support::ReadThrough(*opening.port, Base);
         EXPECT_EQ(read.image.CardBytes[1], reader::DemoCardImage[0]);
     }
     ASSERT_EQ(board.setStates.size(), c.settingsForTheRead ? 2u : 0u);
@@ -312,7 +293,8 @@ TEST_P(ComPortOpenFailure, IsTheStateForTheSystemsError) {
 
     if (c.outcome == ports::OpenOutcome::Failed) {
         ASSERT_NE(opening.port, nullptr);
-        const std::string error = test_support::ErrorTextOf([&] { ReadThrough(*opening.port); });
+        const std::string error =
+            test_support::ErrorTextOf([&] { test_support::ReadThrough(*opening.port, Base); });
         EXPECT_EQ(error.rfind("Serial port open failed: ", 0), 0u) << error;
         const std::string code = "(error " + std::to_string(ERROR_GEN_FAILURE) + ")";
         EXPECT_NE(error.find(code), std::string::npos) << error;

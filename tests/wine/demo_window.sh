@@ -21,19 +21,11 @@ close_window=$2
 window_digest="$(dirname "$close_window")/orva-smoke-window-digest"
 [ -n "${ORVA_SMOKE_WINE:-}" ] || fail "this test runs a Windows program: ORVA_SMOKE_WINE is not set"
 
-# Where the Program tab's page starts inside the window.
-PAGE_X=2
-PAGE_Y=25
-
 mkdir -p "$work/in" "$work/out"
 write_demo_card "$work/demo.bin"
 for k in $(seq 0 63); do printf '%02X ' $(((k * 37 + 5) & 0xFF)); done >"$work/prepared.hex"
 # shellcheck disable=SC2046
 write_hex "$work/in/prepared.ocb" $(cat "$work/prepared.hex")
-
-click_page() {
-    click $((main_x + PAGE_X + $1)) $((main_y + PAGE_Y + $2)) "$3"
-}
 
 # The line below the grid, at 8,232 on the page, as wide as its longest text.
 credit_line() {
@@ -72,18 +64,6 @@ copy_first_cell() {
     wait_until "\"$1\" on the clipboard from the grid's first data cell" first_cell_is "$1"
 }
 
-grid_menu() {
-    local menu
-    focus_window "$main"
-    # Cell 4,4 of the grid at 9,8, whose cells are 61 x 21.
-    click_page $((9 + 61 * 4 + 30)) $((8 + 21 * 4 + 10)) 3
-    wait_for_window "context menu of the grid" '' popup
-    menu=$window
-    for _ in $(seq "$1"); do xdotool key Down; done
-    xdotool key Return
-    wait_gone "context menu" "$menu"
-}
-
 # choose_file PATH: types a full name into the file dialog and accepts it with Return.
 choose_file() {
     local dialog
@@ -99,6 +79,7 @@ choose_file() {
 
 save_as() {
     begin "saving to $1"
+    focus_window "$main"
     grid_menu 2
     choose_file "$1"
 }
@@ -106,6 +87,7 @@ save_as() {
 load_from() {
     local box
     begin "loading $1"
+    focus_window "$main"
     grid_menu 1
     choose_file "$1"
     begin "confirming the load of $1"
