@@ -75,7 +75,10 @@ cd "$work/build"
 }
 
 say "compiling"
-nice cmake --build . --parallel "${JOBS:-2}"
+# Qt compiles most of its files against a precompiled header, which ccache passes by unless it
+# is told to trust such headers: without this, a rebuild takes as long as the first build.
+CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime \
+    nice cmake --build . --parallel "${JOBS:-2}"
 cmake --install . >/dev/null
 touch "$prefix/.complete"
 cd /
