@@ -63,17 +63,10 @@ load_from() {
 start_xvfb
 start_program "$program"
 
-begin "looking for the main window"
-wait_for_window "main window" "$MAIN_TITLE_RE" normal
-main=$window
-window_geometry "$main"
-main_x=$X
-main_y=$Y
-# The window sets up its grid when it first becomes active, which follows the focus.
-wait_for_main_focus "$main"
+find_main_window
 
 begin "reading the card"
-click_page $((448 + 52)) $((280 + 12)) 1
+click_read_card
 wait_for_grid "the read to fill the grid" "$main" blank
 
 save_as "$work/out/first"

@@ -298,6 +298,23 @@ click_page() {
     click $((main_x + PAGE_X + $1)) $((main_y + PAGE_Y + $2)) "$3"
 }
 
+# find_main_window: sets $main to the program's main window and $main_x, $main_y to its place
+# on the screen, once it has the keyboard focus; the window sets up its grid when it first
+# becomes active, which follows the focus.
+find_main_window() {
+    begin "looking for the main window"
+    wait_for_window "main window titled like $MAIN_TITLE_RE" "$MAIN_TITLE_RE" normal
+    main=$window
+    window_geometry "$main"
+    main_x=$X
+    main_y=$Y
+    wait_for_main_focus "$main"
+}
+
+click_read_card() {
+    click_page $((448 + 52)) $((280 + 12)) 1
+}
+
 # grid_menu ITEM-NUMBER: right-clicks a data cell of the grid and picks the menu's nth entry.
 grid_menu() {
     local menu

@@ -101,17 +101,11 @@ load_from() {
 start_xvfb
 start_program "$program"
 
-begin "looking for the main window"
-wait_for_window "main window titled like $MAIN_TITLE_RE" "$MAIN_TITLE_RE" normal
-main=$window
-window_geometry "$main"
-main_x=$X
-main_y=$Y
-wait_for_main_focus "$main"
+find_main_window
 
 begin "reading the card"
 line=$(credit_line) || fail "cannot read the line below the grid"
-click_page $((448 + 52)) $((280 + 12)) 1
+click_read_card
 wait_for_grid "the read to fill the grid" "$main" blank
 wait_until "the line below the grid to change" line_differs "$line"
 copy_first_cell " 11010010"

@@ -15,15 +15,10 @@ close_window=$2
 start_xvfb
 start_program "$program"
 
-begin "looking for the main window"
-wait_for_window "main window" "$MAIN_TITLE_RE" normal
-main=$window
-window_geometry "$main"
-wait_for_main_focus "$main"
+find_main_window
 
 begin "reading the card"
-# The Read card button, on the Program tab's page at 2,25.
-click $((X + 2 + 448 + 52)) $((Y + 25 + 280 + 12)) 1
+click_read_card
 wait_for_window "error box" '^Orva Reader$' normal
 box=$window
 focus_window "$box"
