@@ -44,6 +44,17 @@ void ModalDriver::poll() {
         }
         return;
     }
+    // A window under a box that has just been answered is still the active one until the box's
+    // own event loop has returned, and then may close at once (a file dialog whose overwrite
+    // question was answered Yes): it is answered only if it is still there after that.
+    QTimer::singleShot(0, &connections_, [this, modal = QPointer<QWidget>(modal)] {
+        if (modal && modal != answered_ && QApplication::activeModalWidget() == modal) {
+            answer(modal);
+        }
+    });
+}
+
+void ModalDriver::answer(QWidget* modal) {
     idlePolls_ = 0;
     answered_ = modal;
     if (auto* dialog = qobject_cast<QDialog*>(modal)) {

@@ -22,6 +22,7 @@ public:
 
 private:
     void poll();
+    void answer(QWidget* modal);
 
     std::deque<Step> steps_;
     QPointer<QWidget> answered_;
