@@ -75,10 +75,34 @@ cd "$work/build"
 }
 
 say "compiling"
+# Ninja's line per file, a thousand of them, shown as one line per tenth of the way; anything
+# else it prints (a failing compile's command and errors) is shown as it comes.
+show_progress() {
+    awk '/^\[[0-9]+\/[0-9]+\] / {
+             split(substr($1, 2, length($1) - 2), step, "/")
+             tenth = int(step[1] * 10 / step[2])
+             if (tenth > shown) {
+                 shown = tenth
+                 printf "build-qt-windows: compiled %d of %d\n", step[1], step[2]
+                 fflush()
+             }
+             next
+         }
+         { print; fflush() }'
+}
 # Qt compiles most of its files against a precompiled header, which ccache passes by unless it
 # is told to trust such headers: without this, a rebuild takes as long as the first build.
-CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime \
-    nice cmake --build . --parallel "${JOBS:-2}"
+compiled=$work/build/compiled
+{
+    if CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime \
+        nice cmake --build . --parallel "${JOBS:-$(nproc)}"; then
+        echo yes >"$compiled"
+    fi
+} | show_progress >&2
+[ -f "$compiled" ] || {
+    say "compiling failed; the build is in $work/build"
+    exit 1
+}
 cmake --install . >/dev/null
 touch "$prefix/.complete"
 cd /
