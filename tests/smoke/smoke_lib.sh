@@ -311,6 +311,7 @@ find_main_window() {
     wait_for_main_focus "$main"
 }
 
+# click_read_card: the Read card button, on the Program tab's page.
 click_read_card() {
     click_page $((448 + 52)) $((280 + 12)) 1
 }
