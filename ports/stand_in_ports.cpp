@@ -14,6 +14,14 @@ std::uint16_t RefusedPort::ReadPort(std::uint16_t) {
     throw PrivilegedInstruction(advice_);
 }
 
+void UnsuitablePort::WritePort(std::uint16_t, std::uint16_t) {
+    throw PortUnsuitable(advice_);
+}
+
+std::uint16_t UnsuitablePort::ReadPort(std::uint16_t) {
+    throw PortUnsuitable(advice_);
+}
+
 void BusyPort::WritePort(std::uint16_t, std::uint16_t) {
     throw PortBusy(advice_);
 }

@@ -75,22 +75,13 @@ Opening Failed(int fd, const char* step) {
 
 } // namespace
 
-TtyAccess ProbeTty(const std::string& device) {
-    const int fd = ::open(device.c_str(), Flags);
-    if (fd >= 0) {
-        ::close(fd);
+TtyAccess TtyRights(const std::string& device) {
+    // As this process's own user and groups, which the start may have changed.
+    if (::faccessat(AT_FDCWD, device.c_str(), R_OK | W_OK, AT_EACCESS) == 0) {
         return TtyAccess::Opens;
     }
-    switch (errno) {
-    case EACCES:
-    case EPERM:
-        return TtyAccess::Denied;
-    case EBUSY:
-        return TtyAccess::Exclusive;
-    default:
-        break;
-    }
-    return TtyAccess::Missing;
+    return errno == EACCES || errno == EPERM || errno == EROFS ? TtyAccess::Denied
+                                                               : TtyAccess::Missing;
 }
 
 Opening OpenTtyPort(const std::string& device, std::uint16_t portBase) {

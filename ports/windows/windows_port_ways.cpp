@@ -10,8 +10,11 @@ namespace {
 PortWay ComWay(const ListedPort& listed, std::uint16_t base, const WindowsPortAccess& system) {
     PortWay way;
     way.access = PortAccessWay::Serial;
-    way.taken = Cause::ComPortInUse;
+    way.taken = [] { return PortAdvice{Cause::ComPortInUse}; };
     way.assess = [listed, &system]() -> WayAnswer {
+        if (const auto unsuitable = UnsuitableAnswer(listed)) {
+            return *unsuitable;
+        }
         const ComAccess access = system.com(listed);
         switch (access.state) {
         case ComAccess::State::Opens:

@@ -26,6 +26,7 @@ enum class Cause {
     ComPortInUse,           // another program has the COM port open; Windows names none
     NoComPort,              // the COM port is not there (the board was pulled out)
     ComPortFails,           // the COM port does not open, for the system's reason
+    NoCtsLine,              // the serial port's driver (the reason) reports no CTS line
 };
 
 struct PortAdvice {

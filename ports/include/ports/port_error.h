@@ -35,4 +35,11 @@ public:
                           advice) {}
 };
 
+// Raised by the first port operation on a serial port whose driver reports no CTS.
+class PortUnsuitable : public PortAccessError {
+public:
+    explicit PortUnsuitable(PortAdvice advice)
+        : PortAccessError("Serial port unsuitable", std::move(advice)) {}
+};
+
 } // namespace ports

@@ -19,6 +19,17 @@ private:
     PortAdvice advice_;
 };
 
+// Stands in for a serial port that can carry no card, in the same way.
+class UnsuitablePort : public reader::PortIo {
+public:
+    explicit UnsuitablePort(PortAdvice advice) : advice_(std::move(advice)) {}
+    void WritePort(std::uint16_t address, std::uint16_t value) override;
+    std::uint16_t ReadPort(std::uint16_t address) override;
+
+private:
+    PortAdvice advice_;
+};
+
 // Stands in for a port that another program holds, in the same way.
 class BusyPort : public reader::PortIo {
 public:
