@@ -37,14 +37,12 @@ LineSettle ByInterrupt(const std::string& name, std::chrono::microseconds interv
     // The chip samples its pins once an interval and reports in the first poll an interval
     // later: two intervals at most, and a quarter for the chip's own work.
     const std::chrono::microseconds wait = interval * 9 / 4;
-    return {wait, name + " reports the lines by interrupt every " + MillisecondsText(interval) +
-                      ": waits " + MillisecondsText(wait)};
+    return {wait, name + " reports the lines by interrupt every " + MillisecondsText(interval)};
 }
 
 LineSettle Unknown(const std::string& name) {
     const std::string driver = name.empty() ? "its driver" : "its driver, " + name + ",";
-    return {SafeSettle, driver + " is not one the program knows: waits " +
-                            MillisecondsText(SafeSettle) + " to be safe"};
+    return {SafeSettle, driver + " is not one the program knows, so the wait is a safe one"};
 }
 
 } // namespace
@@ -81,8 +79,7 @@ std::optional<LineSettle> SettleFor(const SerialDriver& driver) {
             // A latency period, and a USB frame on each side of it.
             const std::chrono::microseconds wait = latency + std::chrono::milliseconds(2);
             return LineSettle{wait, driver.name + " reports the lines with its data every " +
-                                        MillisecondsText(latency) + " (the latency timer): waits " +
-                                        MillisecondsText(wait)};
+                                        MillisecondsText(latency) + " (the latency timer)"};
         }
         case CtsReport::None:
             return std::nullopt;

@@ -6,13 +6,12 @@
 #include "reader/read_cycle.h"
 #include "reader/simulated_card.h"
 #include "support/card_samples.h"
+#include "support/late_board.h"
 #include "support/no_wait.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <deque>
-#include <thread>
 
 namespace {
 
@@ -62,7 +61,7 @@ TEST(Settle, ADriverTheSystemDoesNotNameWaitsSafely) {
     const auto settle = ports::SettleFor({});
     ASSERT_TRUE(settle.has_value());
     EXPECT_EQ(settle->wait, ports::SafeSettle);
-    EXPECT_EQ(settle->reason, "its driver is not one the program knows: waits 20 ms to be safe");
+    EXPECT_EQ(settle->reason, "its driver is not one the program knows, so the wait is a safe one");
 }
 
 TEST(Settle, MillisecondsAreWrittenWithoutTrailingZeros) {
@@ -72,42 +71,7 @@ TEST(Settle, MillisecondsAreWrittenWithoutTrailingZeros) {
     EXPECT_EQ(ports::MillisecondsText(milliseconds(20)), "20 ms");
 }
 
-// A board that shows the card's output only lag after the lines moved, as a chip that reports
-// by interrupt does: its status is what the card gave at least lag ago.
-class LateBoard : public reader::PortIo {
-public:
-    LateBoard(reader::SimulatedCard& card, microseconds lag) : card_(card), lag_(lag) {
-        history_.push_back({Clock::now(), card_.OutputLevel()});
-    }
-
-    void WritePort(std::uint16_t address, std::uint16_t value) override {
-        if (address == Base) {
-            card_.SetLines((value & 1) != 0, (value & 2) != 0);
-            history_.push_back({Clock::now(), card_.OutputLevel()});
-        }
-    }
-    std::uint16_t ReadPort(std::uint16_t address) override {
-        if (address != Base + 1) {
-            return 0xFFFF;
-        }
-        const auto seen = Clock::now() - lag_;
-        bool level = history_.front().second;
-        for (const auto& [when, output] : history_) {
-            if (when <= seen) {
-                level = output;
-            }
-        }
-        return level ? 0 : 0x80;
-    }
-
-    static constexpr std::uint16_t Base = 0x378;
-
-private:
-    using Clock = std::chrono::steady_clock;
-    reader::SimulatedCard& card_;
-    microseconds lag_;
-    std::deque<std::pair<Clock::time_point, bool>> history_;
-};
+constexpr std::uint16_t Base = 0x378;
 
 std::array<std::uint8_t, 64> Memory() {
     std::array<std::uint8_t, 64> memory{};
@@ -119,22 +83,23 @@ std::array<std::uint8_t, 64> Memory() {
 std::string ReadThrough(reader::PortIo& port) {
     test_support::NoWait timing;
     card::CardImage image;
-    reader::ReadCard(port, timing, LateBoard::Base, 0, image);
+    reader::ReadCard(port, timing, Base, 0, image);
     return test_support::ImageBytes(image);
 }
 
 TEST(SettlingPort, AReadWaitsForABoardThatReportsLate) {
     const auto memory = Memory();
     reader::SimulatedCard card(memory);
-    reader::SimulatedPort direct(card, LateBoard::Base);
+    reader::SimulatedPort direct(card, Base);
     const std::string expected = ReadThrough(direct);
-    ports::SettlingPort settled(std::make_unique<LateBoard>(card, microseconds(200)),
-                                LateBoard::Base, microseconds(400));
+    ports::SettlingPort settled(
+        std::make_unique<test_support::LateBoard>(card, Base, microseconds(200)), Base,
+        microseconds(400));
     EXPECT_EQ(ReadThrough(settled), expected);
 
     // The same board without the wait: the fault the wait mends.
     reader::SimulatedCard again(memory);
-    LateBoard late(again, microseconds(200));
+    test_support::LateBoard late(again, Base, microseconds(200));
     EXPECT_NE(ReadThrough(late), expected);
 }
 
