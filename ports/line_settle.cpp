@@ -1,5 +1,7 @@
 #include "ports/line_settle.h"
 
+#include "card/ascii_text.h"
+
 #include <tuple>
 
 namespace ports {
@@ -61,7 +63,8 @@ std::optional<LineSettle> SettleFor(const SerialDriver& driver) {
         return LineSettle{{}, "a UART: CTS is its own register, read at once"};
     }
     for (const KnownDriver& known : KnownDrivers) {
-        if (driver.name != known.name) {
+        // Windows' service names are in any case.
+        if (card::AsciiLower(driver.name) != card::AsciiLower(known.name)) {
             continue;
         }
         switch (known.report) {

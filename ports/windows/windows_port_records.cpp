@@ -55,6 +55,36 @@ public:
         return std::wstring(name);
     }
 
+    std::optional<std::wstring> Service() override {
+        wchar_t name[256] = {};
+        DWORD type = 0;
+        if (!::SetupDiGetDeviceRegistryPropertyW(devices_, &device_, SPDRP_SERVICE, &type,
+                                                 reinterpret_cast<BYTE*>(name),
+                                                 sizeof(name) - sizeof(wchar_t), nullptr) ||
+            type != REG_SZ) {
+            return std::nullopt;
+        }
+        return std::wstring(name);
+    }
+
+    std::optional<unsigned long> LatencyTimer() override {
+        const HKEY key = ::SetupDiOpenDevRegKey(devices_, &device_, DICS_FLAG_GLOBAL, 0, DIREG_DEV,
+                                                KEY_QUERY_VALUE);
+        if (key == INVALID_HANDLE_VALUE) {
+            return std::nullopt;
+        }
+        DWORD value = 0;
+        DWORD type = 0;
+        DWORD size = sizeof(value);
+        const LONG result = ::RegQueryValueExW(key, L"LatencyTimer", nullptr, &type,
+                                               reinterpret_cast<BYTE*>(&value), &size);
+        ::RegCloseKey(key);
+        if (result != ERROR_SUCCESS || type != REG_DWORD) {
+            return std::nullopt;
+        }
+        return value;
+    }
+
     std::vector<IoRange> AllocatedIoRanges() override {
         std::vector<IoRange> ranges;
         LOG_CONF configuration = 0;

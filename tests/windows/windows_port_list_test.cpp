@@ -25,6 +25,8 @@ using ports::IoRange;
 struct Device {
     std::optional<std::wstring> portName;
     std::vector<IoRange> ranges;
+    std::optional<std::wstring> service = std::nullopt;
+    std::optional<unsigned long> latencyTimer = std::nullopt;
 };
 
 class RecordsDouble : public ports::PortsClassRecords {
@@ -34,6 +36,10 @@ public:
     bool NextDevice() override { return ++current_ < devices_.size(); }
     std::optional<std::wstring> PortName() override { return devices_.at(current_).portName; }
     std::vector<IoRange> AllocatedIoRanges() override { return devices_.at(current_).ranges; }
+    std::optional<std::wstring> Service() override { return devices_.at(current_).service; }
+    std::optional<unsigned long> LatencyTimer() override {
+        return devices_.at(current_).latencyTimer;
+    }
 
 private:
     std::vector<Device> devices_;
@@ -72,7 +78,7 @@ TEST(WindowsPortList, ComPortsComeAfterTheParallelOnesByNumberAsTheSystemNamesTh
     }
     EXPECT_EQ(names, (std::vector<std::string>{"LPT3", "LPT1", "COM1", "COM3", "COM10"}));
     EXPECT_EQ(listed[4], (ports::ListedPort{"COM10", 0, std::nullopt, "\\\\.\\COM10", std::nullopt,
-                                            ports::PortKind::Serial}));
+                                            ports::PortKind::Serial, ports::SerialDriver{}}));
 
     const auto offered = ports::OfferedPorts(listed);
     ASSERT_EQ(offered.size(), 6u);
@@ -305,6 +311,44 @@ TEST(ComWays, APortTakenBetweenTheAssessmentAndTheOpenIsInUse) {
               ports::PortAdvice{ports::Cause::ComPortInUse});
     EXPECT_EQ(error, "Serial port busy");
     EXPECT_EQ(system.writes, 0);
+}
+
+// The driver each COM port's wait follows: the service Windows bound, and FTDI's latency timer.
+TEST(WindowsPortList, EachComPortHasTheDriverWindowsBound) {
+    RecordsDouble records({
+        {L"COM1", {{0x3F8, 0x3FF}}, L"Serial"},
+        {L"COM3", {}, L"FTSER2K", 2},
+        {L"COM4", {}, L"FTSER2K", 0},
+        {L"COM5", {}, L"usbser"},
+        {L"COM6", {}, L"CH341SER_A64"},
+    });
+    const auto listed = ports::ListWindowsPorts(records);
+    ASSERT_EQ(listed.size(), 5u);
+    std::vector<std::optional<std::chrono::microseconds>> waits;
+    for (const auto& port : listed) {
+        ASSERT_TRUE(port.driver.has_value());
+        const auto settle = ports::SettleFor(*port.driver);
+        waits.push_back(settle ? std::optional(settle->wait) : std::nullopt);
+    }
+    using std::chrono::milliseconds;
+    EXPECT_EQ(waits, (std::vector<std::optional<std::chrono::microseconds>>{
+                         milliseconds(0), milliseconds(4),
+                         // A latency timer of 0 is none the driver takes: its default.
+                         milliseconds(18), std::nullopt, ports::SafeSettle}));
+}
+
+TEST(ComWays, AnAcmPortIsUnsuitableAndNeverOpened) {
+    ComSystem system;
+    system.answer = {ports::ComAccess::State::Opens, ""};
+    const ports::WindowsPortAccess access = system.access();
+    ports::OfferedPort acm = Com10;
+    acm.listed->driver = ports::SerialDriver{"usbser"};
+    const auto ways = ports::WindowsPortWays(acm, access);
+    EXPECT_EQ(ports::StateText(ports::AssessPort(acm, ways)), "unsuitable (no CTS)");
+    test_support::InstantClock clock;
+    EXPECT_THROW(ports::OpenByWays(acm, ways, clock)->WritePort(acm.base, 0),
+                 ports::PortUnsuitable);
+    EXPECT_TRUE(system.asked.empty());
 }
 
 TEST(WindowsPortList, DevicesThatAreNoAddressablePortAreLeftOut) {
