@@ -124,6 +124,18 @@ Words WordsFor(const PortAdvice& advice) {
                     "). Plug the adapter in again, or see to its driver in Device Manager.",
                 SerialBoard};
     }
+    case Cause::SerialPortFails:
+        // Such a service may also reset a board it probes.
+        return {"the board stopped answering: plug it in again, then read again" +
+                    (advice.reason
+                         ? "; known to take such boards, and running now: " + *advice.reason
+                         : std::string()),
+                "", "",
+                "The board stopped answering. Plug it in again, then read again." +
+                    (advice.reason
+                         ? " Known to take such boards, and running now: " + *advice.reason + "."
+                         : std::string()),
+                SerialBoard};
     case Cause::NoCtsLine: {
         const std::string driver = advice.reason.value_or("");
         const std::string its = driver.empty() ? "its driver" : "its driver, " + driver + ",";

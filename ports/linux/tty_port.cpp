@@ -1,8 +1,10 @@
 #include "tty_port.h"
 
 #include "modem_lines.h"
+#include "ports/port_error.h"
 #include "ports/stand_in_ports.h"
 #include "serial_lines_port.h"
+#include "serial_records.h"
 
 #include <cerrno>
 #include <cstring>
@@ -23,7 +25,8 @@ int KernelBits(unsigned lines) {
 }
 
 [[noreturn]] void FailLines(const char* what) {
-    throw std::runtime_error(SerialPortFailure(what, std::strerror(errno)));
+    const std::string message = SerialPortFailure(what, std::strerror(errno));
+    throw SerialLinesFailed(message, {Cause::SerialPortFails, std::nullopt, RunningLineGrabbers()});
 }
 
 // The tty's modem-control calls: TIOCMBIS and TIOCMBIC move only the lines they are given.

@@ -1,6 +1,7 @@
 #include "com_port.h"
 
 #include "modem_lines.h"
+#include "ports/port_error.h"
 #include "ports/stand_in_ports.h"
 #include "serial_lines_port.h"
 
@@ -83,7 +84,8 @@ ComAccess AccessAfter(DWORD error) {
 }
 
 [[noreturn]] void FailLines(const char* step) {
-    throw std::runtime_error(SerialPortFailure(step, SystemReason(::GetLastError())));
+    throw SerialLinesFailed(SerialPortFailure(step, SystemReason(::GetLastError())),
+                            {Cause::SerialPortFails});
 }
 
 class ComModemLines : public ModemLines {
