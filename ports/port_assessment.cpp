@@ -78,6 +78,7 @@ std::unique_ptr<reader::PortIo> OpenByWays(const OfferedPort& port,
                                            const std::vector<PortWay>& ways, ClaimClock& clock) {
     PortAssessment last;
     std::function<PortAdvice()> taken;
+    std::function<PortAdvice()> gone;
     std::unique_ptr<reader::PortIo> opened;
     const OpenOutcome outcome = ClaimWithinLimit(
         [&](std::chrono::milliseconds mayWait) {
@@ -87,6 +88,7 @@ std::unique_ptr<reader::PortIo> OpenByWays(const OfferedPort& port,
                 return last.state == PortState::Busy ? OpenOutcome::Busy : OpenOutcome::Unavailable;
             }
             taken = readyWay->taken;
+            gone = readyWay->gone;
             Opening opening = readyWay->open(mayWait);
             opened = std::move(opening.port);
             return opening.outcome;
@@ -104,6 +106,9 @@ std::unique_ptr<reader::PortIo> OpenByWays(const OfferedPort& port,
         return std::make_unique<BusyPort>(last.advice);
     case OpenOutcome::Unavailable:
         break;
+    }
+    if (last.state == PortState::Ready && gone) {
+        last.advice = gone();
     }
     if (last.state == PortState::Unsuitable) {
         return std::make_unique<UnsuitablePort>(last.advice);

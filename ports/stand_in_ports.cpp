@@ -31,11 +31,11 @@ std::uint16_t BusyPort::ReadPort(std::uint16_t) {
 }
 
 void FailedPort::WritePort(std::uint16_t, std::uint16_t) {
-    throw std::runtime_error(message_);
+    throw PortFailed(message_, advice_);
 }
 
 std::uint16_t FailedPort::ReadPort(std::uint16_t) {
-    throw std::runtime_error(message_);
+    throw PortFailed(message_, advice_);
 }
 
 } // namespace ports

@@ -72,6 +72,7 @@ PortWay TtyWay(const ListedPort& listed, std::uint16_t base, const KernelPortAcc
     way.taken = [&kernel] {
         return PortAdvice{Cause::SerialPortHeld, std::nullopt, kernel.lineGrabbers()};
     };
+    way.gone = [] { return PortAdvice{Cause::NoSerialDevice}; };
     way.assess = [listed, &kernel]() -> WayAnswer {
         if (const auto unsuitable = UnsuitableAnswer(listed)) {
             return *unsuitable;

@@ -26,7 +26,7 @@ int KernelBits(unsigned lines) {
 
 [[noreturn]] void FailLines(const char* what) {
     const std::string message = SerialPortFailure(what, std::strerror(errno));
-    throw SerialLinesFailed(message, {Cause::SerialPortFails, std::nullopt, RunningLineGrabbers()});
+    throw PortFailed(message, {Cause::SerialPortFails, std::nullopt, RunningLineGrabbers()});
 }
 
 // The tty's modem-control calls: TIOCMBIS and TIOCMBIC move only the lines they are given.

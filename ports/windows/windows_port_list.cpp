@@ -39,6 +39,11 @@ std::string Narrow(const std::wstring& text) {
     return narrow;
 }
 
+bool OverBluetooth(PortsClassRecords& records) {
+    return card::AsciiLower(Narrow(records.Enumerator().value_or(L""))) == "bthenum" ||
+           card::AsciiLower(Narrow(records.Service().value_or(L""))) == "bthmodem";
+}
+
 SerialDriver DriverOf(PortsClassRecords& records) {
     SerialDriver driver;
     driver.name = Narrow(records.Service().value_or(L""));
@@ -72,6 +77,9 @@ std::vector<ListedPort> ListWindowsPorts(PortsClassRecords& records) {
             continue;
         }
         if (const auto name = NumberedName(*portName, "COM")) {
+            if (OverBluetooth(records)) {
+                continue;
+            }
             ListedPort port;
             port.name = *name;
             port.kind = PortKind::Serial;

@@ -55,16 +55,9 @@ public:
         return std::wstring(name);
     }
 
-    std::optional<std::wstring> Service() override {
-        wchar_t name[256] = {};
-        DWORD type = 0;
-        if (!::SetupDiGetDeviceRegistryPropertyW(devices_, &device_, SPDRP_SERVICE, &type,
-                                                 reinterpret_cast<BYTE*>(name),
-                                                 sizeof(name) - sizeof(wchar_t), nullptr) ||
-            type != REG_SZ) {
-            return std::nullopt;
-        }
-        return std::wstring(name);
+    std::optional<std::wstring> Service() override { return TextProperty(SPDRP_SERVICE); }
+    std::optional<std::wstring> Enumerator() override {
+        return TextProperty(SPDRP_ENUMERATOR_NAME);
     }
 
     std::optional<unsigned long> LatencyTimer() override {
@@ -114,6 +107,18 @@ public:
     }
 
 private:
+    std::optional<std::wstring> TextProperty(DWORD property) {
+        wchar_t text[256] = {};
+        DWORD type = 0;
+        if (!::SetupDiGetDeviceRegistryPropertyW(devices_, &device_, property, &type,
+                                                 reinterpret_cast<BYTE*>(text),
+                                                 sizeof(text) - sizeof(wchar_t), nullptr) ||
+            type != REG_SZ) {
+            return std::nullopt;
+        }
+        return std::wstring(text);
+    }
+
     HDEVINFO devices_;
     SP_DEVINFO_DATA device_{};
     DWORD index_ = 0;

@@ -34,6 +34,8 @@ struct FakeKernel {
     std::optional<std::string> ttyHolder = std::nullopt;
     // Another program takes the port exclusively between the assessment and the open.
     bool ttyTakenMeanwhile = false;
+    // The board is pulled out between the assessment and the open.
+    bool ttyGoneMeanwhile = false;
     int ttyOpens = 0;
     int ttyWrites = 0;
     std::optional<std::string> lineGrabbers = std::nullopt;
@@ -57,6 +59,9 @@ struct FakeKernel {
             ++ttyOpens;
             if (ttyTakenMeanwhile) {
                 return ports::Opening{ports::OpenOutcome::Busy, nullptr};
+            }
+            if (ttyGoneMeanwhile) {
+                return ports::Opening{ports::OpenOutcome::Unavailable, nullptr};
             }
             return ports::Opening{ports::OpenOutcome::Opened,
                                   std::make_unique<test_support::CountingPort>(ttyWrites)};
@@ -318,6 +323,16 @@ TEST(SerialAgreement, APortTakenBetweenTheAssessmentAndTheOpenIsASerialPortBusy)
     EXPECT_EQ(read.failed, Busy);
     EXPECT_EQ(read.advice, (ports::PortAdvice{Cause::SerialPortHeld, std::nullopt}));
     EXPECT_FALSE(read.wrote.has_value());
+}
+
+TEST(SerialAgreement, ABoardPulledOutBetweenTheAssessmentAndTheOpenSaysSo) {
+    FakeKernel kernel{Opens, "none", Granted};
+    kernel.ttyGoneMeanwhile = true;
+    const ports::KernelPortAccess access = kernel.access();
+    const auto port = SerialPort("/dev/ttyUSB0");
+    const ReadResult read = Read(port, ports::LinuxPortWays(port, true, access), kernel);
+    EXPECT_EQ(read.failed, Refused);
+    EXPECT_EQ(read.advice, (ports::PortAdvice{Cause::NoSerialDevice, std::nullopt}));
 }
 
 // A holder out of this user's sight (root's ModemManager) is not named, but the services known

@@ -57,6 +57,9 @@ struct PortWay {
     std::function<Opening(std::chrono::milliseconds mayWait)> open;
     // Why the port is busy when the open finds it taken and the assessment named no holder.
     std::function<PortAdvice()> taken = [] { return PortAdvice{Cause::HeldByAnotherProgram}; };
+    // Why the port is refused when the open finds it gone after the assessment found it there
+    // (a board pulled out); none: the assessment's advice.
+    std::function<PortAdvice()> gone = nullptr;
 };
 
 // What a read of one offered port by this user would do right now, and what to do about it.

@@ -36,10 +36,10 @@ public:
                           advice) {}
 };
 
-// Raised when a serial port's call fails part way, with the system's reason in the text.
-class SerialLinesFailed : public PortAccessError {
+// Raised when a port's call fails for the system's reason, which the text gives.
+class PortFailed : public PortAccessError {
 public:
-    SerialLinesFailed(const std::string& text, PortAdvice advice)
+    PortFailed(const std::string& text, PortAdvice advice)
         : PortAccessError(text, std::move(advice)) {}
 };
 
