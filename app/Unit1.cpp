@@ -337,16 +337,20 @@ void TForm1::BitBtn1Click() {
     }
     showCurrentPort();
     if (reading_ == nullptr) {
-        reading_ = new CardReadThread(openPort_, this);
-        connect(reading_, &CardReadThread::finished, this, &TForm1::readEnded);
-        readProgress_ = new ReadProgressBar([this] { return reading_->bitsRead(); }, TabSheet1);
-        readProgress_->setObjectName(QStringLiteral("ReadProgress"));
-        readProgress_->setAccessibleName(QString::fromLatin1(AccessibleTexts::ReadProgressName));
-        // Where the credit it is reading will stand, as far as the delay count.
-        readProgress_->setGeometry(8, 232, 289, 13);
+        makeReadParts();
     }
     reading_->start(static_cast<std::uint16_t>(PortBase), DelayCount);
     readProgress_->readStarted();
+}
+
+void TForm1::makeReadParts() {
+    reading_ = new CardReadThread(openPort_, this);
+    connect(reading_, &CardReadThread::finished, this, &TForm1::readEnded);
+    readProgress_ = new ReadProgressBar([this] { return reading_->bitsRead(); }, TabSheet1);
+    readProgress_->setObjectName(QStringLiteral("ReadProgress"));
+    readProgress_->setAccessibleName(QString::fromLatin1(AccessibleTexts::ReadProgressName));
+    // Where the credit it is reading will stand, as far as the delay count.
+    readProgress_->setGeometry(8, 232, 289, 13);
 }
 
 void TForm1::readEnded() {

@@ -35,7 +35,7 @@ public:
     ~TForm1() override;
 
     StringGrid::Cell Cells(int column, int row) { return {StringGrid1, column, row}; }
-    // From a press of Read card until the window has shown what the read gave.
+    // From a press of Read card until the read's port is closed.
     bool readRunning() const;
 
     QMenu* PopupMenu1;
@@ -72,12 +72,13 @@ private:
     void handle(void (TForm1::*handler)());
     bool askLoadConfirmation();
     void showCurrentPort();
+    void makeReadParts();
     void readEnded();
     void showRead();
 
     std::vector<ports::OfferedPort> offeredPorts_;
     reader::PortOpener openPort_;
-    // Made at the first read.
+    // Made at the first read, so that nothing of a read runs before.
     CardReadThread* reading_ = nullptr;
     ReadProgressBar* readProgress_ = nullptr;
     // A Load or Save picked during a read, done once the read has been shown.

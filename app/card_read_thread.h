@@ -49,8 +49,8 @@ private:
 
     const reader::PortOpener openPort_;
     std::unique_ptr<QThread> thread_;
-    // Written by the read's thread while it runs; the owner's thread reads the outcome only
-    // once that thread has ended.
+    // Fresh for each read; both threads use it while the read runs.
     std::unique_ptr<reader::ReadProgress> progress_ = std::make_unique<reader::ReadProgress>();
+    // Written by the read's thread; the owner's reads it only once that thread has ended.
     Outcome outcome_;
 };

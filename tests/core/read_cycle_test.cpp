@@ -206,6 +206,14 @@ TEST(ReadCycle, BytesOutsideTheCounterNeverChangeTheCredit) {
     }
 }
 
+void ExpectSameImage(const card::CardImage& image, const card::CardImage& before) {
+    for (int n = 1; n <= 64; ++n) {
+        EXPECT_EQ(image.CardBytes[n], before.CardBytes[n]) << n;
+        EXPECT_EQ(image.CardBinText[n], before.CardBinText[n]) << n;
+        EXPECT_EQ(image.CardHexText[n], before.CardHexText[n]) << n;
+    }
+}
+
 TEST(ReadCycle, RefusedPortFailsBeforeAnythingChanges) {
     ports::RefusedPort port;
     RecordingAdapter timing;
@@ -219,11 +227,7 @@ TEST(ReadCycle, RefusedPortFailsBeforeAnythingChanges) {
         EXPECT_STREQ(error.what(), "Privileged instruction");
     }
     EXPECT_TRUE(timing.log().empty());
-    for (int n = 1; n <= 64; ++n) {
-        EXPECT_EQ(image.CardBytes[n], before.CardBytes[n]);
-        EXPECT_EQ(image.CardBinText[n], before.CardBinText[n]);
-        EXPECT_EQ(image.CardHexText[n], before.CardHexText[n]);
-    }
+    ExpectSameImage(image, before);
 }
 
 class PortFailingPartWay : public ::testing::TestWithParam<int> {};
@@ -240,11 +244,7 @@ TEST_P(PortFailingPartWay, LeavesTheWholeImageAsItWas) {
     const card::CardImage before = image;
     EXPECT_THROW(reader::ReadCard(port, adapter, 0x378, 0, image), std::runtime_error);
     EXPECT_EQ(port.operations(), GetParam());
-    for (int n = 1; n <= 64; ++n) {
-        EXPECT_EQ(image.CardBytes[n], before.CardBytes[n]) << n;
-        EXPECT_EQ(image.CardBinText[n], before.CardBinText[n]) << n;
-        EXPECT_EQ(image.CardHexText[n], before.CardHexText[n]) << n;
-    }
+    ExpectSameImage(image, before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, PortFailingPartWay,
@@ -325,11 +325,7 @@ TEST_P(StoppedRead, EndsAfterTheBitBeingReadWithTheLinesLowAndTheImageUntouched)
     ASSERT_EQ(log.size(), 4u + static_cast<std::size_t>(GetParam().bitsRead) * 4u + 2u);
     EXPECT_EQ(log[log.size() - 2], "W 378 0");
     EXPECT_EQ(log.back(), "Sleep 10");
-    for (int n = 1; n <= 64; ++n) {
-        EXPECT_EQ(image.CardBytes[n], before.CardBytes[n]) << n;
-        EXPECT_EQ(image.CardBinText[n], before.CardBinText[n]) << n;
-        EXPECT_EQ(image.CardHexText[n], before.CardHexText[n]) << n;
-    }
+    ExpectSameImage(image, before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, StoppedRead,

@@ -79,9 +79,11 @@ protected:
         }
         form().BitBtn4->click();
     }
+    static QString demoCredit() {
+        return "Ostalo kredita: 18" + QString(QLocale::system().decimalPoint()) + "44 Dinara";
+    }
     void expectDemoCardShown() {
-        EXPECT_EQ(form().Label1->text(),
-                  "Ostalo kredita: 18" + QString(QLocale::system().decimalPoint()) + "44 Dinara");
+        EXPECT_EQ(form().Label1->text(), demoCredit());
         for (int i = 1; i <= 64; ++i) {
             const std::uint8_t expected = reader::DemoCardImage[static_cast<std::size_t>(i - 1)];
             EXPECT_EQ(Card.CardBytes[i], expected) << i;
@@ -248,8 +250,7 @@ TEST_F(SlowRead, ALoadDuringTheReadIsDoneAfterItAndItsImageStays) {
     EXPECT_EQ(Card.CardBytes[1], 0x5A);
     EXPECT_EQ(cell(1, 1), "       5A");
     // The read was shown before the load.
-    EXPECT_EQ(form().Label1->text(),
-              "Ostalo kredita: 18" + QString(QLocale::system().decimalPoint()) + "44 Dinara");
+    EXPECT_EQ(form().Label1->text(), demoCredit());
 }
 
 TEST_F(SlowRead, ClosingDuringTheReadEndsItAtTheNextBitPutsThePortBackAndChangesNothing) {
