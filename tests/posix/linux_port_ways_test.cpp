@@ -88,6 +88,7 @@ struct ReadResult {
     std::optional<PortAccessWay> wrote;
     std::optional<PortState> failed;
     ports::PortAdvice advice;
+    std::string error; // a serial port's refusal
 };
 
 ReadResult Read(const ports::OfferedPort& port, const std::vector<ports::PortWay>& ways,
@@ -102,6 +103,10 @@ ReadResult Read(const ports::OfferedPort& port, const std::vector<ports::PortWay
     } catch (const ports::PrivilegedInstruction& refused) {
         result.failed = PortState::Refused;
         result.advice = refused.advice();
+    } catch (const ports::SerialPortRefused& refused) {
+        result.failed = PortState::Refused;
+        result.advice = refused.advice();
+        result.error = refused.what();
     } catch (const ports::PortUnsuitable& unsuitable) {
         result.failed = PortState::Unsuitable;
         result.advice = unsuitable.advice();
@@ -333,6 +338,18 @@ TEST(SerialAgreement, ABoardPulledOutBetweenTheAssessmentAndTheOpenSaysSo) {
     const ReadResult read = Read(port, ports::LinuxPortWays(port, true, access), kernel);
     EXPECT_EQ(read.failed, Refused);
     EXPECT_EQ(read.advice, (ports::PortAdvice{Cause::NoSerialDevice, std::nullopt}));
+    EXPECT_EQ(read.error, "Serial port not found");
+}
+
+// "Privileged instruction" is the parallel port's: a serial port says what it is.
+TEST(SerialAgreement, ASerialPortThisUserMayNotOpenIsAccessDenied) {
+    FakeKernel kernel{Opens, "none", Granted};
+    kernel.tty = ports::TtyAccess::Denied;
+    const ports::KernelPortAccess access = kernel.access();
+    const auto port = SerialPort("/dev/ttyUSB0");
+    const ReadResult read = Read(port, ports::LinuxPortWays(port, true, access), kernel);
+    EXPECT_EQ(read.failed, Refused);
+    EXPECT_EQ(read.error, "Serial port access denied");
 }
 
 // A holder out of this user's sight (root's ModemManager) is not named, but the services known

@@ -275,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   ports::PortAdvice{ports::Cause::ComPortInUse}},
                       // The board was pulled out after the list was made.
                       ComWaysCase{"Gone", ports::OpenOutcome::Unavailable, "",
-                                  "Privileged instruction",
+                                  "Serial port not found",
                                   ports::PortAdvice{ports::Cause::NoComPort}},
                       ComWaysCase{"Fails", ports::OpenOutcome::Failed,
                                   "The device is not ready (error 21)",

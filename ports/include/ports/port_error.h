@@ -25,6 +25,22 @@ public:
         : PortAccessError("Privileged instruction", std::move(advice)) {}
 };
 
+// Raised by the first port operation on a serial port the user may not open or that is gone:
+// "Privileged instruction" is the parallel port's fault alone.
+class SerialPortRefused : public PortAccessError {
+public:
+    explicit SerialPortRefused(PortAdvice advice)
+        : PortAccessError(advice.cause == Cause::NotInGroupDialout ? "Serial port access denied"
+                                                                   : "Serial port not found",
+                          advice) {}
+
+    // Whether a refusal for this cause is a serial port's.
+    static bool For(Cause cause) {
+        return cause == Cause::NotInGroupDialout || cause == Cause::NoSerialDevice ||
+               cause == Cause::NoComPort;
+    }
+};
+
 // Raised by the first port operation when another program holds the port.
 class PortBusy : public PortAccessError {
 public:
