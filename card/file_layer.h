@@ -7,10 +7,11 @@
 
 namespace card {
 
-// The system's file operations under the card file routines: one implementation per system
-// (posix_file_layer.cpp, windows_file_layer.cpp). Names are UTF-8. Every operation returns 0 on
-// success or the run time's error code for its failure (see file_error.h), which the routines
-// raise as they are; no operation ever waits on a pipe, a device or another program.
+// The system's file operations under the card file routines: one implementation per system, in
+// the system's folder (posix/posix_file_layer.cpp, windows/windows_file_layer.cpp). Names are
+// UTF-8. Every operation returns 0 on success or the run time's error code for its failure (see
+// file_error.h), which the routines raise as they are; no operation ever waits on a pipe, a
+// device or another program.
 using FileHandle = std::intptr_t;
 
 // What a name to save to stands for.
