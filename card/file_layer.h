@@ -24,6 +24,10 @@ enum class TargetKind {
 struct SaveTarget {
     std::string path; // the name with symbolic links followed: the file to write
     TargetKind kind = TargetKind::Missing;
+    // The existing file as inspected, which every later open of it must find again, where the
+    // system tells files apart by device and number.
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
 };
 
 struct FileLayer {
@@ -61,7 +65,8 @@ struct FileLayer {
     std::function<int(const std::string& name)> remove;
 
     // The existing regular target, for writing in place from its start, where no new file can
-    // replace it; refused as the system refuses writing to it.
+    // replace it; refused as the system refuses writing to it, and with FileAccessDenied where
+    // another file has taken its name since it was inspected.
     std::function<int(const SaveTarget& target, FileHandle& file)> openForWritingInPlace;
     std::function<int(FileHandle file, std::uint64_t size)> truncate;
 };
