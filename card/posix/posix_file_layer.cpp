@@ -210,10 +210,9 @@ int WithUnusedNameBeside(const std::string& path,
         for (int k = 0; k < 6; ++k) {
             candidate += Letters[letter(random)];
         }
-        const int error = make(candidate);
+        const int error = MakeSpareName(candidate, [&] { return make(candidate); });
         if (error == 0) {
             name = candidate;
-            KeepSpareName(name);
             return 0;
         }
         if (error != EEXIST) {
