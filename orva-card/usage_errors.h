@@ -13,9 +13,10 @@ namespace cli {
 // What was wrong with the arguments, in the program's words; the full stop comes with printing.
 
 // The values of --repeat, --delay and --view, as the parser's checks ("" when the value is
-// good).
-std::string RepeatCheck(const std::string& value);
-std::string DelayCheck(const std::string& value);
+// good). A good number is left as its decimal digits without leading zeros, which the parser
+// would take for an octal number's.
+std::string RepeatCheck(std::string& value);
+std::string DelayCheck(std::string& value);
 std::string ViewCheck(const std::string& value);
 // The value of --settle: milliseconds from 0 to MaxSettle, to the microsecond ("2.5", "0").
 std::optional<std::chrono::microseconds> SettleValue(const std::string& value);

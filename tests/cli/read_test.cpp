@@ -131,6 +131,8 @@ TEST_F(ReadTest, RepeatedReadsThatAgreeShowTheImageOnce) {
     EXPECT_EQ(adapter.bases.size(), 5u);
     EXPECT_EQ(nlohmann::json::parse(Run({"read", "--repeat", "100", "--json"}).out).at("reads"),
               100);
+    EXPECT_EQ(nlohmann::json::parse(Run({"read", "--repeat", "010", "--json"}).out).at("reads"),
+              10);
 }
 
 TEST_F(ReadTest, ReadsThatDisagreeNameTheBitsAndKeepNothing) {
@@ -302,14 +304,15 @@ TEST_P(Delays, TimeEveryWaitOfTheReadCycle) {
     EXPECT_EQ(timing.sleeps, (std::vector<int>{10, 10}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, Delays,
-                         ::testing::Values(DelayCase{"TheWindowsByDefault", {}, 20000},
-                                           DelayCase{"None", {"--delay", "0"}, 0},
-                                           DelayCase{"LeadingZeros", {"--delay", "0007"}, 7},
-                                           DelayCase{"Largest", {"--delay", "1000000"}, 1000000},
-                                           DelayCase{
-                                               "WithTheDemoCard", {"--delay=350", "--demo"}, 350}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Counts, Delays,
+    ::testing::Values(DelayCase{"TheWindowsByDefault", {}, 20000},
+                      DelayCase{"None", {"--delay", "0"}, 0},
+                      DelayCase{"LeadingZeros", {"--delay", "0007"}, 7},
+                      DelayCase{"LeadingZeroOfADecimal", {"--delay", "020000"}, 20000},
+                      DelayCase{"Largest", {"--delay", "1000000"}, 1000000},
+                      DelayCase{"WithTheDemoCard", {"--delay=350", "--demo"}, 350}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReadTest, ReadWritesTheCreditWithTheLocaleSeparator) {
     decimalSeparator = ",";
