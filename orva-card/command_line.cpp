@@ -94,7 +94,7 @@ std::string CommandError(const std::vector<std::string>& arguments, const CLI::A
                                   [&](const CLI::App* c) { return known(*c); })) {
         return {};
     }
-    return PrintableName(option) + ": unknown option";
+    return UnknownOption(first);
 }
 
 // "$378 (lpt1), $278 (lpt2), $D010 (parport0, /dev/parport0), ttyUSB0 (/dev/ttyUSB0)"

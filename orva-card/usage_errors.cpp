@@ -105,12 +105,22 @@ std::string LevelCheck(const std::string& value) {
     return Quoted(value) + " is not 0 or 1";
 }
 
+std::string UnknownOption(const std::string& argument) {
+    return PrintableName(argument.substr(0, argument.find('='))) + ": unknown option";
+}
+
 std::string UsageErrorText(const CLI::App& app, const CLI::ParseError& failure) {
     const auto commands = app.get_subcommands();
     const std::string command = commands.empty() ? std::string() : commands.front()->get_name();
     const std::string text = failure.what();
     if (dynamic_cast<const CLI::ExtrasError*>(&failure) != nullptr) {
         const std::vector<std::string> extras = app.remaining(true);
+        const auto option = std::find_if(extras.begin(), extras.end(), [](const std::string& e) {
+            return e.size() > 1 && e[0] == '-';
+        });
+        if (option != extras.end()) {
+            return UnknownOption(*option);
+        }
         return command + ": " + Listed(extras) + (extras.size() == 1 ? " was" : " were") +
                " not expected";
     }

@@ -26,6 +26,10 @@ constexpr int MaxSettleMilliseconds = 1000;
 // The value of --rst and --clk: 0 or 1.
 std::string LevelCheck(const std::string& value);
 
+// An argument that names no option, wherever it stands: "--frob: unknown option" for --frob or
+// --frob=1.
+std::string UnknownOption(const std::string& argument);
+
 // The parser's failure: the command whose arguments it was, and what it threw.
 std::string UsageErrorText(const CLI::App& app, const CLI::ParseError& failure);
 

@@ -187,10 +187,16 @@ TEST_F(ReadTest, AFailedSaveIsAFileErrorAfterTheImageIsPrinted) {
     ASSERT_EQ(lines.size(), 10u) << text.out;
     EXPECT_EQ(lines.back(), "Credit: 922 units = 18.44 dinars");
 
+    // The read's object, then the failure's.
     const Outcome json = Run({"read", "--json", "--output", output});
     EXPECT_EQ(json.status, 4);
     EXPECT_EQ(json.err, text.err);
-    EXPECT_EQ(nlohmann::json::parse(json.out).at("bytes").get<Bytes>(), DemoBytes());
+    const auto objects = Lines(json.out);
+    ASSERT_EQ(objects.size(), 2u) << json.out;
+    EXPECT_EQ(nlohmann::json::parse(objects[0]).at("bytes").get<Bytes>(), DemoBytes());
+    EXPECT_EQ(
+        nlohmann::json::parse(objects[1]),
+        (nlohmann::json{{"error", output + ": Invalid filename."}, {"advice", ""}, {"exit", 4}}));
 }
 
 struct FailureCase {
