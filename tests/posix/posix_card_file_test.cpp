@@ -22,7 +22,6 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -466,22 +465,9 @@ TEST_P(SaveEndedBy, LeavesTheOldFileAndNoSpareBeside) {
             return flush(file);
         };
     }
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // As a program started from a terminal has it, even where the tests run in the
-        // background, with the signal ignored.
-        struct sigaction current {};
-        if (::sigaction(c.signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
-            ::signal(c.signal, SIG_DFL);
-        }
+    EXPECT_TRUE(test_support::EndedBySignal(c.signal, [&] {
         card::SaveCardFile(dir.file("card.ocb"), SampleReadImage(3), files);
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal)
-        << "the save did not end as the signal ends a program";
+    })) << "the save did not end as the signal ends a program";
     EXPECT_EQ(test_support::EntryCount(dir.path()), 1u);
     EXPECT_EQ(ReadFile(dir.file("card.ocb")), SampleBytes(64, 5));
 }

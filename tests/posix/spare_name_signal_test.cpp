@@ -5,6 +5,7 @@
 
 #include "support/card_samples.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,6 @@
 
 #include <fcntl.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -80,21 +80,11 @@ protected:
 TEST_P(SignalAsTheNewFileIsNamed, EndsTheSaveWithTheOldFileAndNoSpareBeside) {
     const Naming& c = GetParam();
     WriteFile(dir.file("card.ocb"), SampleBytes(64, 5));
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // As a program started from a terminal has it, even where the tests run in the
-        // background, with the signal ignored.
-        ::signal(c.signal, SIG_DFL);
+    EXPECT_TRUE(test_support::EndedBySignal(c.signal, [&] {
         noUnnamedFiles = !c.unnamedFirst;
         signalOnNaming = c.signal;
         card::SaveCardFile(dir.file("card.ocb"), SampleReadImage(3));
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal)
-        << "the save did not end as the signal ends a program";
+    })) << "the save did not end as the signal ends a program";
     EXPECT_EQ(test_support::EntryCount(dir.path()), 1u);
     EXPECT_EQ(ReadFile(dir.file("card.ocb")), SampleBytes(64, 5));
 }
