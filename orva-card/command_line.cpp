@@ -94,7 +94,7 @@ std::string CommandError(const std::vector<std::string>& arguments, const CLI::A
                                   [&](const CLI::App* c) { return known(*c); })) {
         return {};
     }
-    return PrintableName(option) + ": unknown option";
+    return UnknownOption(first);
 }
 
 // "$378 (lpt1), $278 (lpt2), $D010 (parport0, /dev/parport0), ttyUSB0 (/dev/ttyUSB0)"
@@ -170,13 +170,13 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
     read->add_option("--repeat", request.repeat,
                      "Read N times (1 to 100); keep the image only if all agree")
         ->type_name("N")
-        ->check(CLI::Validator(RepeatCheck, ""));
+        ->transform(CLI::Validator(RepeatCheck, ""));
     read->add_option("--delay", request.delayCount,
                      "The loop count of the card clock's waits (0 to " +
                          std::to_string(reader::MaxDelayCount) + "; default " +
                          std::to_string(reader::DefaultDelayCount) + ")")
         ->type_name("N")
-        ->check(CLI::Validator(DelayCheck, ""));
+        ->transform(CLI::Validator(DelayCheck, ""));
     read->add_option("--output", output, "Save the image to FILE, the name as given")
         ->type_name("FILE");
     const std::string settleHelp =

@@ -111,10 +111,10 @@ const OfferedPort* OfferedPortNamed(const std::vector<OfferedPort>& offered,
         const OfferedPort* port = FindOfferedPort(offered, *base);
         return port != nullptr && port->kind == PortKind::Parallel ? port : nullptr;
     }
+    // A device in any case too, as every other name: the port opened is the listed device.
     for (const OfferedPort& port : offered) {
-        // Device paths are the system's and keep their case.
-        if (port.listed &&
-            (card::AsciiLower(port.listed->name) == lowered || port.listed->device == name)) {
+        if (port.listed && (card::AsciiLower(port.listed->name) == lowered ||
+                            card::AsciiLower(port.listed->device.value_or("")) == lowered)) {
             return &port;
         }
     }
