@@ -47,6 +47,11 @@ bool operator==(const OfferedPort& a, const OfferedPort& b) {
     return std::tie(a.base, a.name, a.listed, a.kind) == std::tie(b.base, b.name, b.listed, b.kind);
 }
 
+bool ListsParallelPort(const std::vector<ListedPort>& listed) {
+    return std::any_of(listed.begin(), listed.end(),
+                       [](const ListedPort& port) { return port.kind == PortKind::Parallel; });
+}
+
 std::vector<OfferedPort> OfferedPorts(const std::vector<ListedPort>& listed) {
     std::vector<OfferedPort> offered = {Offer(Lpt1Base, listed), Offer(Lpt2Base, listed)};
     std::vector<std::uint16_t> others;

@@ -31,6 +31,13 @@ Words WordsFor(const PortAdvice& advice) {
         return {"the kernel lists no parallel port; load its driver",
                 "sudo modprobe parport_pc ppdev", "",
                 "The kernel lists no parallel port. Load its driver:", LinuxAccess};
+    case Cause::NoParallelPort:
+        return {"this PC has no parallel port: the system lists none with its driver loaded; read "
+                "through a USB-serial board (the README, \"A USB-serial board instead\")",
+                "", "",
+                "This PC has no parallel port: the system lists none with its driver loaded. Read "
+                "the card through a USB-serial board; the Hardware Help tab shows its wiring.",
+                SerialBoard};
     case Cause::NoPortAtAddress:
         return {"no parallel port at this address: pick one the system lists", "", "",
                 "The system lists no parallel port at this address. Pick one it lists.", WhichPort};

@@ -75,6 +75,11 @@ INSTANTIATE_TEST_SUITE_P(
                                  "lists no parallel port",
                                  "sudo modprobe parport_pc ppdev",
                                  "Access to the port on Linux"},
+                      AdviceCase{"NoParallelPort",
+                                 {Cause::NoParallelPort, std::nullopt},
+                                 "this PC has no parallel port",
+                                 "",
+                                 "A USB-serial board instead"},
                       AdviceCase{"NoPortAtAddress",
                                  {Cause::NoPortAtAddress, std::nullopt},
                                  "no parallel port at this address",
@@ -197,6 +202,17 @@ TEST(Advice, ARefusedInpOutDriverPointsToTheSerialAdapter) {
     EXPECT_NE(ports::AdviceText(advice).find(". A USB-serial adapter needs no such driver.\n"),
               std::string::npos)
         << ports::AdviceText(advice);
+}
+
+// A PC whose driver is loaded and finds no port has none: no text sends the user to the driver
+// again; both name the board that needs no parallel port.
+TEST(Advice, APcWithoutAParallelPortIsSentToTheSerialBoard) {
+    const ports::PortAdvice advice{Cause::NoParallelPort};
+    for (const std::string& text : {ports::AdviceLine(advice), ports::AdviceText(advice)}) {
+        EXPECT_NE(text.find("USB-serial board"), std::string::npos) << text;
+        EXPECT_EQ(text.find("modprobe"), std::string::npos) << text;
+        EXPECT_EQ(text.find("pick one"), std::string::npos) << text;
+    }
 }
 
 // Windows names no program that has a COM port open, nor does the advice; the system's reason

@@ -43,6 +43,9 @@ struct OfferedPort {
 bool operator==(const ListedPort& a, const ListedPort& b);
 bool operator==(const OfferedPort& a, const OfferedPort& b);
 
+// Whether the system lists any parallel port at all.
+bool ListsParallelPort(const std::vector<ListedPort>& listed);
+
 // 0x378 and 0x278 first, in that order, then every other listed parallel port by base address,
 // then the serial ports in the order listed.
 std::vector<OfferedPort> OfferedPorts(const std::vector<ListedPort>& listed);
