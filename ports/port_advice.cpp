@@ -172,7 +172,7 @@ std::string AdviceLine(const PortAdvice& advice) {
     return words.lead + (words.command.empty() ? "" : ": " + words.command) + words.tail + ".";
 }
 
-std::string AdviceText(const PortAdvice& advice) {
+std::string AdviceText(const PortAdvice& advice, const std::string& readme) {
     const Words words = WordsFor(advice);
     if (words.sentence.empty()) {
         return {};
@@ -181,7 +181,8 @@ std::string AdviceText(const PortAdvice& advice) {
     if (!words.command.empty()) {
         text += words.command + "\n";
     }
-    return text + "\nThe README's section \"" + words.section + "\" tells more.";
+    const std::string where = readme.empty() ? "" : " (" + readme + ")";
+    return text + "\nThe README's section \"" + words.section + "\" tells more" + where + ".";
 }
 
 } // namespace ports

@@ -225,6 +225,19 @@ TEST(Advice, TheComPortsReasonIsInBothTextsAndNoHolderIsNamed) {
               "another program has the COM port open: close it, then read again.");
 }
 
+// The window names the file where the README is, once it is known: the installed one, or the
+// download's README.txt.
+TEST(Advice, TheWindowsTextNamesTheReadmesFileWhereItIsKnown) {
+    const ports::PortAdvice advice{Cause::NoPortAtAddress};
+    const std::string plain = ports::AdviceText(advice);
+    const std::string placed = ports::AdviceText(advice, "/usr/share/doc/orva-reader/README.md");
+    EXPECT_EQ(placed.substr(0, plain.size() - 1), plain.substr(0, plain.size() - 1));
+    EXPECT_EQ(placed.substr(plain.size() - 1), " (/usr/share/doc/orva-reader/README.md).");
+    EXPECT_NE(ports::AdviceText(advice, "C:\\Orva Reader\\README.txt")
+                  .find("tells more (C:\\Orva Reader\\README.txt)."),
+              std::string::npos);
+}
+
 TEST(Advice, NoCauseHasNone) {
     EXPECT_EQ(ports::AdviceLine({}), "");
     EXPECT_EQ(ports::AdviceText({}), "");

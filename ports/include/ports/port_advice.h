@@ -50,7 +50,8 @@ bool operator==(const PortAdvice& a, const PortAdvice& b);
 std::string AdviceLine(const PortAdvice& advice);
 
 // The window's error box: sentences of their own, each command on a line of its own, and the
-// README's section that tells more; empty for Cause::None.
-std::string AdviceText(const PortAdvice& advice);
+// README's section that tells more, with the README's file where it is known; empty for
+// Cause::None.
+std::string AdviceText(const PortAdvice& advice, const std::string& readme = "");
 
 } // namespace ports
