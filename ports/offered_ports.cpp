@@ -94,15 +94,6 @@ const OfferedPort* FindOfferedPort(const std::vector<OfferedPort>& offered, std:
     return found == offered.end() ? nullptr : &*found;
 }
 
-const OfferedPort* OfferedPortWithBoxText(const std::vector<OfferedPort>& offered,
-                                          const std::string& text) {
-    const std::string lowered = card::AsciiLower(text);
-    const auto found = std::find_if(offered.begin(), offered.end(), [&](const OfferedPort& port) {
-        return card::AsciiLower(port.name) == lowered;
-    });
-    return found == offered.end() ? nullptr : &*found;
-}
-
 const OfferedPort* OfferedPortNamed(const std::vector<OfferedPort>& offered,
                                     const std::string& name) {
     const std::string lowered = card::AsciiLower(name);
@@ -124,6 +115,20 @@ const OfferedPort* OfferedPortNamed(const std::vector<OfferedPort>& offered,
         }
     }
     return nullptr;
+}
+
+std::string OfferedPortList(const std::vector<OfferedPort>& offered) {
+    std::string list;
+    for (const OfferedPort& port : offered) {
+        std::string names = port.base == Lpt1Base ? "lpt1" : port.base == Lpt2Base ? "lpt2" : "";
+        if (port.listed && port.listed->device) {
+            // A serial port's box name is the system's own already.
+            const std::string name = port.kind == PortKind::Serial ? "" : port.listed->name + ", ";
+            names += (names.empty() ? "" : ", ") + name + *port.listed->device;
+        }
+        list += (list.empty() ? "" : ", ") + port.name + (names.empty() ? "" : " (" + names + ")");
+    }
+    return list;
 }
 
 } // namespace ports

@@ -122,6 +122,10 @@ Words WordsFor(const PortAdvice& advice) {
     case Cause::NoComPort:
         return {"the COM port is not there: plug the adapter in again", "", "",
                 "The COM port is not there. Plug the adapter in again.", SerialBoard};
+    case Cause::PortNotOffered: {
+        const std::string offered = advice.reason.value_or("");
+        return {"it offers " + offered, "", "", "It offers " + offered + ".", WhichPort};
+    }
     case Cause::ComPortFails: {
         const std::string reason = advice.reason.value_or("no reason given");
         return {"Windows does not open the COM port (" + reason +

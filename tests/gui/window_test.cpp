@@ -170,7 +170,8 @@ struct TypedText {
 
 class PortSelectorTyping : public FormTest, public ::testing::WithParamInterface<TypedText> {};
 
-TEST_P(PortSelectorTyping, OnlyAnExactItemChangesThePort) {
+// The text changes the port once it names one, as orva-card's --port takes names.
+TEST_P(PortSelectorTyping, OnlyANameOfAPortChangesThePort) {
     QLineEdit* edit = form().ComboBox1->lineEdit();
     edit->setText(QString::fromLatin1(GetParam().programText));
     EXPECT_EQ(PortBase, 0x378);
@@ -184,7 +185,7 @@ TEST_P(PortSelectorTyping, OnlyAnExactItemChangesThePort) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, PortSelectorTyping,
                          ::testing::Values(TypedText{"Beginning", "", "$2", 0x378},
-                                           TypedText{"NoDollar", "", "278", 0x378},
+                                           TypedText{"NoDollar", "", "278", 0x278},
                                            TypedText{"ItemThenSpace", "$278", " ", 0x378},
                                            TypedText{"SpaceThenItem", " ", "$278", 0x378},
                                            TypedText{"Longer", "", "$2780", 0x278},

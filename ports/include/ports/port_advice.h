@@ -29,6 +29,7 @@ enum class Cause {
     ComPortFails,           // the COM port does not open, for the system's reason
     NoCtsLine,              // the serial port's driver (the reason) reports no CTS line
     SerialPortFails,        // a serial port's call failed part way (the board pulled out)
+    PortNotOffered,         // a name of no port the machine offers; the reason lists those it does
 };
 
 struct PortAdvice {
