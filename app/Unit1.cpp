@@ -112,6 +112,9 @@ void TForm1::applyLook() {
     Look::SetColours(Label6, white, navy);
     BitBtn1->setFont(Look::PixelFont(sansSerif, 11, true, true));
     Look::SetTextColour(BitBtn1, navy);
+    // The Hardware Help tab's pictures scroll on the tab's own face, as the Program tab's sit.
+    ScrollBox1->viewport()->setAutoFillBackground(false);
+    ScrollBox1Contents->setAutoFillBackground(false);
 }
 
 void TForm1::describeForAssistiveTechnology() {
@@ -124,6 +127,8 @@ void TForm1::describeForAssistiveTechnology() {
                                        QAccessibleActionInterface::pressAction());
     Image2->setAccessibleName(QString::fromLatin1(WiringName));
     Image2->setAccessibleDescription(QString::fromLatin1(WiringDescription));
+    Image4->setAccessibleName(QString::fromLatin1(SerialWiringName));
+    Image4->setAccessibleDescription(QString::fromLatin1(SerialWiringDescription));
     Label6->setAccessibleDescription(QString::fromLatin1(DelayCountDescription));
     // A fixed name, so that the scrolling is not read out at every step; the description holds
     // the whole text.
@@ -171,6 +176,7 @@ void TForm1::connectHandlers() {
         if (PageControl1->widget(index) == TabSheet2 &&
             Image2->pixmap(Qt::ReturnByValue).isNull()) {
             Image2->setPixmap(Pictures::Read(QStringLiteral(":/pictures/wiring.png")));
+            Image4->setPixmap(Pictures::Read(QStringLiteral(":/pictures/serial_wiring.png")));
         }
     });
 

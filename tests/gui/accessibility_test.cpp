@@ -110,6 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "Maker's web site https://example.org/orva-reader", "opens the maker's web site"},
         Described{"Wiring", "Image2", QAccessible::Graphic,
                   "Wiring diagram of the card reader adapter", "parallel port"},
+        Described{"SerialWiring", "Image4", QAccessible::Graphic,
+                  "Wiring diagram of the USB-serial board adapter", "USB-serial board"},
         Described{"DelayCount", "Label6", QAccessible::StaticText, "", "^Delay count: "},
         Described{"HelpLine", "Label4", QAccessible::StaticText, "Help line",
                   "^Levi Klik na \\[Read Card\\] .* podataka iz kartice$"}),
@@ -134,6 +136,28 @@ TEST_F(FormTest, TheWiringDescriptionStatesEveryConnectionInWords) {
     EXPECT_TRUE(sentenceWith("pins 18 to 25", "0 V of the power supply"));
     EXPECT_TRUE(sentenceWith("UCC", "+5 V"));
     EXPECT_TRUE(sentenceWith("RFU", "not connected"));
+}
+
+// The serial board's drawing in words: each of the board's pins and the card contact it goes to.
+TEST_F(FormTest, TheSerialWiringDescriptionNamesEveryPinOfTheBoard) {
+    const QString description = Accessible(form().Image4)->text(QAccessible::Description);
+    const QStringList sentences = description.split(QStringLiteral(". "));
+    const auto sentenceWith = [&](const QString& first, const QString& second) {
+        for (const QString& sentence : sentences) {
+            if (sentence.contains(first) && sentence.contains(second)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(sentenceWith("DTR pin", "RST")) << description.toStdString();
+    EXPECT_TRUE(sentenceWith("RTS pin", "CLK"));
+    EXPECT_TRUE(sentenceWith("CTS pin", "OUT"));
+    EXPECT_TRUE(sentenceWith("GND pin", "card's GND"));
+    EXPECT_TRUE(sentenceWith("GND pin", "0 V of the power supply"));
+    EXPECT_TRUE(sentenceWith("UCC", "+5 V"));
+    EXPECT_TRUE(sentenceWith("RFU", "not connected"));
+    EXPECT_TRUE(sentenceWith("RS-232", "destroys"));
 }
 
 class AccessibleActions : public FormTest {
