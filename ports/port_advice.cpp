@@ -32,11 +32,11 @@ Words WordsFor(const PortAdvice& advice) {
                 "sudo modprobe parport_pc ppdev", "",
                 "The kernel lists no parallel port. Load its driver:", LinuxAccess};
     case Cause::NoParallelPort:
-        return {"this PC has no parallel port: the system lists none with its driver loaded; read "
-                "through a USB-serial board (the README, \"A USB-serial board instead\")",
+        return {"this PC has no parallel port: its driver finds none; read through a USB-serial "
+                "board (the README, \"A USB-serial board instead\")",
                 "", "",
-                "This PC has no parallel port: the system lists none with its driver loaded. Read "
-                "the card through a USB-serial board; the Hardware Help tab shows its wiring.",
+                "This PC has no parallel port: its driver finds none. Read the card through a "
+                "USB-serial board; the Hardware Help tab shows its wiring.",
                 SerialBoard};
     case Cause::NoPortAtAddress:
         return {"no parallel port at this address: pick one the system lists", "", "",

@@ -10,7 +10,7 @@ namespace ports {
 enum class Cause {
     None,
     NoPortDriver,       // the kernel lists no parallel port at all
-    NoParallelPort,     // the system lists none with its driver loaded: the PC has none
+    NoParallelPort,     // the system's driver lists none: the PC has none
     NoPortAtAddress,    // the system lists no port at this address
     NotInGroupLp,       // the port's device is refused to the user
     NoDeviceNodes,      // the port is listed, its device is not there
