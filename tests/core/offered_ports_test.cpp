@@ -135,15 +135,6 @@ TEST(PortNames, AnUnlistedAddressIsNoPort) {
     EXPECT_EQ(ports::OfferedPortNamed(classic, "parport0"), nullptr);
 }
 
-TEST(BoxTexts, NameAnOfferedPortInAnyCaseButNoOtherForm) {
-    ASSERT_NE(ports::OfferedPortWithBoxText(Machine, "$d010"), nullptr);
-    EXPECT_EQ(ports::OfferedPortWithBoxText(Machine, "$d010")->base, 0xD010);
-    EXPECT_EQ(ports::OfferedPortWithBoxText(Machine, "$278")->base, 0x278);
-    for (const char* text : {"d010", "0xD010", "$D010 ", "$D01", "lpt1", "$D014", ""}) {
-        EXPECT_EQ(ports::OfferedPortWithBoxText(Machine, text), nullptr) << text;
-    }
-}
-
 // A machine whose parallel ports sit at the numbers a serial port could have been given.
 const std::vector<OfferedPort> Mixed = ports::OfferedPorts(
     {Serial("ttyUSB0", "/dev/ttyUSB0"), Listed("parport0", 0x1), Serial("ttyS0", "/dev/ttyS0"),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ports/offered_ports.h"
 #include "ports/port_advice.h"
 
 #include <stdexcept>
@@ -64,6 +65,15 @@ class PortUnsuitable : public PortAccessError {
 public:
     explicit PortUnsuitable(PortAdvice advice)
         : PortAccessError("Serial port unsuitable", std::move(advice)) {}
+};
+
+// A name that names no port the machine offers: nothing is opened, and the advice lists the
+// ports it does offer.
+class PortNotOffered : public PortAccessError {
+public:
+    PortNotOffered(const std::string& name, const std::vector<OfferedPort>& offered)
+        : PortAccessError("'" + name + "' is not a port this machine offers",
+                          {Cause::PortNotOffered, std::nullopt, OfferedPortList(offered)}) {}
 };
 
 } // namespace ports
