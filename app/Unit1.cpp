@@ -352,7 +352,7 @@ void TForm1::BitBtn1Click() {
         return;
     }
     if (portInBox() == nullptr) {
-        throw ports::PortNotOffered(ComboBox1->currentText().toStdString(), offeredPorts_);
+        ports::RefuseUnoffered(ComboBox1->currentText().toStdString(), offeredPorts_);
     }
     showCurrentPort();
     if (reading_ == nullptr) {

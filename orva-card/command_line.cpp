@@ -99,11 +99,22 @@ std::string CommandError(const std::vector<std::string>& arguments, const CLI::A
 }
 
 std::string PortCheck(const std::string& name, const std::vector<ports::OfferedPort>& offered) {
-    if (ports::OfferedPortNamed(offered, name) != nullptr) {
+    // A serial port's name is a port error of the read's, with advice: the board is not there.
+    if (ports::OfferedPortNamed(offered, name) != nullptr || ports::NamesASerialPort(name)) {
         return {};
     }
     const ports::PortNotOffered refused(PrintableName(name), offered);
     return std::string(refused.what()) + "; " + ports::AdviceLine(refused.advice());
+}
+
+// A name PortCheck let through: an offered port, or a serial port that is not there.
+void TakePort(Request& request, const std::string& name,
+              const std::vector<ports::OfferedPort>& offered) {
+    if (const ports::OfferedPort* port = ports::OfferedPortNamed(offered, name)) {
+        request.portBase = port->base;
+    } else {
+        request.missingPort = PrintableName(name);
+    }
 }
 
 const std::map<std::string, card::CardView> ViewNames = {
@@ -234,7 +245,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
     } else if (*read) {
         request.command = Command::Read;
         if (!portName.empty()) {
-            request.portBase = ports::OfferedPortNamed(offeredPorts, portName)->base;
+            TakePort(request, portName, offeredPorts);
         }
         if (read->count("--output") > 0) {
             request.output = output;
@@ -243,7 +254,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
         request.command = Command::Ports;
     } else if (*lines) {
         request.command = Command::Lines;
-        request.portBase = ports::OfferedPortNamed(offeredPorts, portName)->base;
+        TakePort(request, portName, offeredPorts);
         request.reset = resetLevel == "1";
         request.clock = clockLevel == "1";
     } else {

@@ -2,7 +2,7 @@
 
 #include "interrupt_catcher.h"
 #include "port_failure.h"
-#include "settle_report.h"
+#include "port_opener.h"
 
 #include "reader/line_test.h"
 

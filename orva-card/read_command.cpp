@@ -5,6 +5,7 @@
 #include "messages.h"
 #include "port_failure.h"
 #include "port_name.h"
+#include "port_opener.h"
 #include "settle_report.h"
 
 #include "card/card_file.h"

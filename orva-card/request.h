@@ -21,6 +21,9 @@ struct Request {
     card::CardView view = card::CardView::Hex;
     bool json = false;
     std::uint16_t portBase = ports::DefaultPortBase;
+    // read and lines: a serial port's name that the machine does not offer, a board that is not
+    // plugged in; the read fails as the port's would
+    std::optional<std::string> missingPort;
     int repeat = 1;
     std::int32_t delayCount = reader::DefaultDelayCount;
     std::optional<std::string> output;

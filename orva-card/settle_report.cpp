@@ -36,8 +36,4 @@ void AddSettleJson(Json& object, const std::optional<ports::LineSettle>& settle)
     }
 }
 
-reader::PortOpener OpenerFor(const Request& request, const System& system) {
-    return request.settle ? system.ports.Opener(request.settle) : system.openPort;
-}
-
 } // namespace cli

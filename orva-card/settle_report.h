@@ -2,7 +2,6 @@
 
 #include "image_report.h"
 #include "request.h"
-#include "system.h"
 
 #include "ports/line_settle.h"
 #include "ports/offered_ports.h"
@@ -24,8 +23,5 @@ std::string SettleLine(const ports::LineSettle& settle);
 
 // settle_ms and settle_reason, null where no wait is known.
 void AddSettleJson(Json& object, const std::optional<ports::LineSettle>& settle);
-
-// The port a read or lines opens, with --settle's wait where it is given.
-reader::PortOpener OpenerFor(const Request& request, const System& system);
 
 } // namespace cli

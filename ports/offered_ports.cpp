@@ -26,6 +26,10 @@ std::optional<std::uint16_t> HexBase(const std::string& name) {
     return static_cast<std::uint16_t>(std::stoul(digits, nullptr, 16));
 }
 
+bool StartsWith(const std::string& text, const std::string& start) {
+    return text.compare(0, start.size(), start) == 0;
+}
+
 OfferedPort Offer(std::uint16_t base, const std::vector<ListedPort>& listed) {
     OfferedPort port{base, PortBoxText(base), std::nullopt};
     const auto found = std::find_if(listed.begin(), listed.end(),
@@ -77,6 +81,23 @@ std::vector<OfferedPort> OfferedPorts(const std::vector<ListedPort>& listed) {
         offered.push_back({key, port.name, port, PortKind::Serial});
     }
     return offered;
+}
+
+bool NamesASerialPort(const std::string& name) {
+    // Each kind with the folder its device may be named in.
+    static const char* const Kinds[][2] = {
+        {"/dev/", "ttyusb"}, {"/dev/", "ttyacm"}, {"/dev/", "ttys"}, {"\\\\.\\", "com"}};
+    const std::string lowered = card::AsciiLower(name);
+    for (const auto& [folder, prefix] : Kinds) {
+        const std::string bare =
+            StartsWith(lowered, folder) ? lowered.substr(std::string(folder).size()) : lowered;
+        const std::string number = bare.substr(std::min(bare.size(), std::string(prefix).size()));
+        if (StartsWith(bare, prefix) && !number.empty() && number.size() <= 3 &&
+            card::AllDigits(number)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string PortBoxText(std::uint16_t base) {

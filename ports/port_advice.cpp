@@ -1,5 +1,7 @@
 #include "ports/port_advice.h"
 
+#include "card/ascii_text.h"
+
 #include <tuple>
 
 namespace ports {
@@ -122,6 +124,28 @@ Words WordsFor(const PortAdvice& advice) {
     case Cause::NoComPort:
         return {"the COM port is not there: plug the adapter in again", "", "",
                 "The COM port is not there. Plug the adapter in again.", SerialBoard};
+    case Cause::NoSuchSerialPort: {
+        const std::string name = advice.reason.value_or("");
+        if (card::AsciiLower(name).find("com") != std::string::npos) {
+            return {"there is no " + name +
+                        ": plug the board in; Device Manager shows its COM port under Ports (COM & "
+                        "LPT)",
+                    "", "",
+                    "There is no " + name +
+                        ". Plug the board in; Device Manager shows its COM port under Ports (COM "
+                        "& LPT).",
+                    SerialBoard};
+        }
+        return {"no board is plugged in as " + name +
+                    ": plug it in, then see the node the kernel gave it",
+                "sudo dmesg | tail",
+                "; brltty takes CH340 boards away as they are plugged in: sudo apt-get remove "
+                "brltty",
+                "No board is plugged in as " + name +
+                    ". Plug it in; brltty takes CH340 boards away as they are plugged in (sudo "
+                    "apt-get remove brltty). The node the kernel gave the board is in its log:",
+                SerialOnLinux};
+    }
     case Cause::PortNotOffered: {
         const std::string offered = advice.reason.value_or("");
         return {"it offers " + offered, "", "", "It offers " + offered + ".", WhichPort};

@@ -236,6 +236,48 @@ TEST_F(CliTest, ARefusedPortSaysWhyAndSavesNothing) {
     EXPECT_FALSE(std::filesystem::exists(output));
 }
 
+struct MissingBoard {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* advice; // a part of the advice line
+};
+
+class MissingBoards : public CliTest, public ::testing::WithParamInterface<MissingBoard> {};
+
+// A serial port's name that the machine does not offer is a board not plugged in: a port error
+// with the way to find it, not a mistyped name.
+TEST_P(MissingBoards, AreAPortErrorThatSaysWhereTheBoardIs) {
+    bool opened = false;
+    openPort = [&](std::uint16_t) -> std::unique_ptr<reader::PortIo> {
+        opened = true;
+        return nullptr;
+    };
+    const Outcome outcome = Run(GetParam().arguments);
+    EXPECT_EQ(outcome.status, 4);
+    EXPECT_EQ(outcome.out, "");
+    const auto lines = Lines(outcome.err);
+    ASSERT_EQ(lines.size(), 2u) << outcome.err;
+    EXPECT_EQ(lines[0], "orva-card: Serial port not found.");
+    EXPECT_NE(lines[1].find(GetParam().advice), std::string::npos) << lines[1];
+    EXPECT_FALSE(opened);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, MissingBoards,
+    ::testing::Values(
+        MissingBoard{"UsbBoard",
+                     {"read", "--port", "ttyUSB0"},
+                     "no board is plugged in as ttyUSB0: plug it in, then see the node the kernel "
+                     "gave it: sudo dmesg | tail; brltty takes CH340 boards away"},
+        MissingBoard{"DeviceOfLines",
+                     {"lines", "--port", "/dev/ttyACM3", "--clk", "1"},
+                     "no board is plugged in as /dev/ttyACM3"},
+        MissingBoard{"ComPort",
+                     {"read", "--port", "com3"},
+                     "there is no com3: plug the board in; Device Manager shows its COM port"},
+        MissingBoard{"ComDevice", {"read", "--port", "\\\\.\\COM12"}, "Device Manager"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(CliTest, APortThatCannotBeOpenedIsAPortError) {
     openPort = [](std::uint16_t) -> std::unique_ptr<reader::PortIo> {
         throw std::runtime_error("Parallel port busy");

@@ -143,6 +143,17 @@ TEST(PortNames, AnUnlistedAddressIsNoPort) {
     EXPECT_EQ(ports::OfferedPortNamed(classic, "parport0"), nullptr);
 }
 
+TEST(PortNames, SerialPortsNamesAreKnownInEveryForm) {
+    for (const char* name : {"ttyUSB0", "TTYUSB12", "/dev/ttyACM0", "/dev/ttyS3", "com3", "COM256",
+                             "\\\\.\\com12", "\\\\.\\COM3"}) {
+        EXPECT_TRUE(ports::NamesASerialPort(name)) << name;
+    }
+    for (const char* name : {"", "ttyUSB", "ttyUSBx", "ttyUSB1234", "/dev/ttyprintk", "tty0", "com",
+                             "com3x", "lpt1", "378", "/dev/com3", "parport0"}) {
+        EXPECT_FALSE(ports::NamesASerialPort(name)) << name;
+    }
+}
+
 // A machine whose parallel ports sit at the numbers a serial port could have been given.
 const std::vector<OfferedPort> Mixed = ports::OfferedPorts(
     {Serial("ttyUSB0", "/dev/ttyUSB0"), Listed("parport0", 0x1), Serial("ttyS0", "/dev/ttyS0"),

@@ -151,6 +151,24 @@ TEST_F(AddInCardForm, ATextThatGrowsPastAPortsNameIsNotReadAsThatPort) {
     EXPECT_TRUE(opened.empty());
 }
 
+// A serial port's name that the machine does not offer is a board that is not plugged in, as
+// orva-card says of it.
+TEST_F(AddInCardForm, ATypedBoardThatIsNotPluggedInIsSaidToBeSo) {
+    type(QStringLiteral("ttyUSB0"));
+    QTest::keyClick(form().ComboBox1->lineEdit(), Qt::Key_Return);
+    BoxSeen seen;
+    ModalDriver driver;
+    driver.then(Answer("OK", &seen)).run([&] {
+        QTest::mouseClick(form().BitBtn1, Qt::LeftButton);
+    });
+    EXPECT_EQ(seen.text, "Serial port not found.");
+    EXPECT_TRUE(seen.informativeText.startsWith("No board is plugged in as ttyUSB0. Plug it in;"))
+        << seen.informativeText.toStdString();
+    EXPECT_TRUE(seen.informativeText.contains("\nsudo dmesg | tail\n"))
+        << seen.informativeText.toStdString();
+    EXPECT_TRUE(opened.empty());
+}
+
 // Where the kernel lists no other port, the card's address is no port: nothing is read, and
 // the advice names the two there are.
 TEST_F(FormTest, AnAddressTheMachineDoesNotListIsNeverRead) {

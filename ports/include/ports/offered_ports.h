@@ -50,6 +50,11 @@ bool ListsParallelPort(const std::vector<ListedPort>& listed);
 // then the serial ports in the order listed.
 std::vector<OfferedPort> OfferedPorts(const std::vector<ListedPort>& listed);
 
+// A name of the serial ports the systems give USB-serial boards, modems and UARTs, in any case:
+// ttyUSB0, ttyACM1 or ttyS2 (with /dev/ or not) and com3 or \\.\com3. One that is not offered
+// is a board that is not plugged in, not a mistyped name.
+bool NamesASerialPort(const std::string& name);
+
 // "$" and the base in upper-case hex: "$378", "$D010".
 std::string PortBoxText(std::uint16_t base);
 

@@ -30,6 +30,7 @@ enum class Cause {
     NoCtsLine,              // the serial port's driver (the reason) reports no CTS line
     SerialPortFails,        // a serial port's call failed part way (the board pulled out)
     PortNotOffered,         // a name of no port the machine offers; the reason lists those it does
+    NoSuchSerialPort, // a serial port's name (the reason) that is not there: no board plugged in
 };
 
 struct PortAdvice {

@@ -38,7 +38,7 @@ public:
     // Whether a refusal for this cause is a serial port's.
     static bool For(Cause cause) {
         return cause == Cause::NotInGroupDialout || cause == Cause::NoSerialDevice ||
-               cause == Cause::NoComPort;
+               cause == Cause::NoComPort || cause == Cause::NoSuchSerialPort;
     }
 };
 
@@ -75,5 +75,15 @@ public:
         : PortAccessError("'" + name + "' is not a port this machine offers",
                           {Cause::PortNotOffered, std::nullopt, OfferedPortList(offered)}) {}
 };
+
+// A name of a port the machine does not offer: a serial port's is a board not plugged in,
+// any other a name of no port.
+[[noreturn]] inline void RefuseUnoffered(const std::string& name,
+                                         const std::vector<OfferedPort>& offered) {
+    if (NamesASerialPort(name)) {
+        throw SerialPortRefused({Cause::NoSuchSerialPort, std::nullopt, name});
+    }
+    throw PortNotOffered(name, offered);
+}
 
 } // namespace ports
