@@ -4,10 +4,11 @@
 #include "error_report.h"
 #include "file_dialogs.h"
 #include "flash_help.h"
+#include "grid_texts.h"
 #include "keyboard.h"
 #include "look.h"
 #include "program_page.h"
-#include "text_fit.h"
+#include "window_fit.h"
 
 #include "card/card_file.h"
 #include "card/card_views.h"
@@ -43,61 +44,6 @@ void WriteDataCells(TForm1& form, card::CardView view) {
             form.Cells(column, row) = QString::fromStdString(card::CellText(Card, i, view));
         }
     }
-}
-
-const QString CornerText = QStringLiteral("     hex   ");
-
-// The header cells name the offsets of a row's first byte and of a byte within its row.
-QString RowHeaderText(int row) {
-    const auto offset = static_cast<std::uint8_t>((row - 1) * 8);
-    return QStringLiteral("      %1:   ").arg(QString::fromStdString(card::HexText(offset)));
-}
-
-QString ColumnHeaderText(int column) {
-    const auto position = static_cast<std::uint8_t>(column - 1);
-    return QStringLiteral("       %1   ").arg(QString::fromStdString(card::HexText(position)));
-}
-
-// Every text a cell of the grid can hold: the headers, and each view of every byte as a read
-// leaves it, the widest form of each.
-QStringList EveryGridText() {
-    QStringList texts{CornerText};
-    for (int i = 1; i <= 8; ++i) {
-        texts << RowHeaderText(i) << ColumnHeaderText(i);
-    }
-    card::CardImage image;
-    for (int value = 0; value <= 0xFF; ++value) {
-        const auto byte = static_cast<std::uint8_t>(value);
-        image.StoreReadByte(1, card::BinaryDigits(byte), byte);
-        for (card::CardView view :
-             {card::CardView::Binary, card::CardView::Decimal, card::CardView::Hex}) {
-            texts << QString::fromStdString(card::CellText(image, 1, view));
-        }
-    }
-    return texts;
-}
-
-QStringList EveryHelpLineText(const QString& first) {
-    QStringList texts{first};
-    for (std::size_t position = 1; position <= FlashHelp::HelpText.size(); ++position) {
-        texts << QString::fromStdString(
-            FlashHelp::Step(static_cast<std::int32_t>(position)).labelText);
-    }
-    return texts;
-}
-
-// The layout's sizes are the least: the grid, the labels and the window grow where this
-// system's fonts draw their texts larger.
-void FitTexts(TForm1& form) {
-    if (!TextFit::FontsInstalled()) {
-        return;
-    }
-    const QSize grown = StringGrid::FitCells(form.StringGrid1, EveryGridText());
-    TextFit::MakeRoomBelow(form.StringGrid1, grown.height());
-    TextFit::HoldTexts(form.Label4, EveryHelpLineText(form.Label4->text()));
-    TextFit::HoldTexts(form.Label6,
-                       {form.Label6->text(), QString::number(reader::DefaultDelayCount)});
-    TextFit::HoldComponents(&form, form.PageControl1, form.TabSheet1, form.StringGrid1->x());
 }
 
 } // namespace
@@ -249,7 +195,7 @@ bool TForm1::event(QEvent* event) {
 
 void TForm1::showEvent(QShowEvent* event) {
     // Once the tabs have laid out their pages, before the window is on the screen.
-    FitTexts(*this);
+    WindowFit::Apply(*this);
     QWidget::showEvent(event);
     // Without a window manager nothing else would give the window the focus.
     activateWindow();
@@ -290,12 +236,12 @@ void TForm1::FormActivate() {
     Label6->setText(QString::number(DelayCount));
     Label3->hide();
     PortBase = ports::DefaultPortBase;
-    Cells(0, 0) = CornerText;
+    Cells(0, 0) = GridTexts::Corner();
     for (int row = 1; row <= 8; ++row) {
-        Cells(0, row) = RowHeaderText(row);
+        Cells(0, row) = GridTexts::RowHeader(row);
     }
     for (int column = 1; column <= 8; ++column) {
-        Cells(column, 0) = ColumnHeaderText(column);
+        Cells(column, 0) = GridTexts::ColumnHeader(column);
     }
 }
 
