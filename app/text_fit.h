@@ -23,7 +23,8 @@ QSize LineSize(const QFont& font, const QStringList& texts);
 // Makes `label` at least as large as each of `texts` needs on one line.
 void HoldTexts(QLabel* label, const QStringList& texts);
 
-// Moves the components below `grown`, beside it on its parent, down by `rows` pixels.
+// Moves the components of `grown`'s parent that lie below it down by `rows` pixels, as far as
+// `grown` has just grown.
 void MakeRoomBelow(QWidget* grown, int rows);
 
 // Grows `tabs`, and `window` with it, until every component of `page` lies inside the page with
