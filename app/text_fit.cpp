@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QTabWidget>
+#include <algorithm>
 #include <cmath>
 
 namespace TextFit {
