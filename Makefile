@@ -76,8 +76,9 @@ test-qt5:
 # The whole program and suite as 64-bit Windows programs, run under Wine: the window's tests on
 # the offscreen platform, its smoke tests on the windows platform under Xvfb. The static Qt for
 # Windows is built on the first run (half an hour or more) and found afterwards.
-# Then the core and orva-card for 32-bit Windows, which these machines cannot run, as a build
-# check.
+# Each prefix that the tests start programs in keeps its Wine server for the whole run (see
+# docs/testing.md). Then the core and orva-card for 32-bit Windows, which these machines cannot
+# run, as a build check.
 test-windows:
 	./scripts/install-deps.sh windows
 	./scripts/build-qt-windows.sh >/dev/null
@@ -85,9 +86,11 @@ test-windows:
 		-DCMAKE_PREFIX_PATH="$$(./scripts/build-qt-windows.sh --prefix)" -DCMAKE_BUILD_TYPE=Release \
 		-DORVA_BUILD_GUI=ON $(CHECKED)
 	cmake --build $(WINDOWS_DIR) -j$(JOBS)
-	cd $(WINDOWS_DIR) && $(CURDIR)/scripts/run-under-wine.sh $$PWD/wineprefix --serve && \
+	cd $(WINDOWS_DIR) && for prefix in wineprefix wineprefix-comma; do \
+		$(CURDIR)/scripts/run-under-wine.sh $$PWD/$$prefix --serve || exit 1; done && \
 		ctest --output-on-failure -j$(JOBS); status=$$?; \
-		$(CURDIR)/scripts/run-under-wine.sh $$PWD/wineprefix --finish; exit $$status
+		for prefix in wineprefix wineprefix-comma; do \
+		$(CURDIR)/scripts/run-under-wine.sh $$PWD/$$prefix --finish; done; exit $$status
 	cmake -S . -B $(WINDOWS32_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake \
 		-DCMAKE_BUILD_TYPE=Release -DORVA_BUILD_GUI=OFF -DORVA_BUILD_TESTS=OFF $(CHECKED)
 	cmake --build $(WINDOWS32_DIR) -j$(JOBS)

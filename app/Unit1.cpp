@@ -5,10 +5,12 @@
 #include "error_report.h"
 #include "file_dialogs.h"
 #include "flash_help.h"
+#include "grid_texts.h"
 #include "keyboard.h"
 #include "look.h"
 #include "program_page.h"
 #include "read_progress_bar.h"
+#include "window_fit.h"
 
 #include "card/card_file.h"
 #include "card/card_views.h"
@@ -226,6 +228,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::showEvent(QShowEvent* event) {
+    // Once the tabs have laid out their pages, before the window is on the screen.
+    WindowFit::Apply(*this);
     QWidget::showEvent(event);
     // Without a window manager nothing else would give the window the focus.
     activateWindow();
@@ -266,16 +270,12 @@ void TForm1::FormActivate() {
     Label6->setText(QString::number(DelayCount));
     Label3->hide();
     PortBase = ports::DefaultPortBase;
-    Cells(0, 0) = QStringLiteral("     hex   ");
+    Cells(0, 0) = GridTexts::Corner();
     for (int row = 1; row <= 8; ++row) {
-        const auto offset = static_cast<std::uint8_t>((row - 1) * 8);
-        Cells(0, row) =
-            QStringLiteral("      %1:   ").arg(QString::fromStdString(card::HexText(offset)));
+        Cells(0, row) = GridTexts::RowHeader(row);
     }
     for (int column = 1; column <= 8; ++column) {
-        const auto position = static_cast<std::uint8_t>(column - 1);
-        Cells(column, 0) =
-            QStringLiteral("       %1   ").arg(QString::fromStdString(card::HexText(position)));
+        Cells(column, 0) = GridTexts::ColumnHeader(column);
     }
 }
 
@@ -321,7 +321,7 @@ void TForm1::Image3Click() {
 }
 
 void TForm1::StringGrid1MouseMove(int X, int Y) {
-    const auto cell = StringGrid::CellAt(X, Y);
+    const auto cell = StringGrid::CellAt(StringGrid1, X, Y);
     if (cell && cell->column >= 1 && cell->row >= 1) {
         StringGrid1->setToolTip(QString::number((cell->row - 1) * 8 + cell->column - 1) +
                                 QStringLiteral(". bajt"));

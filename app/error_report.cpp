@@ -20,15 +20,16 @@ void Show(QWidget* parent, const QString& errorText, const QString& advice) {
     box.exec();
 }
 
+// The core's texts, the system's words in them too, are UTF-8 on every system.
 void Run(QWidget* parent, const std::function<void()>& handler) noexcept {
     try {
         handler();
     } catch (const ports::PortAccessError& error) {
-        Show(parent, QString::fromLocal8Bit(error.what()),
+        Show(parent, QString::fromUtf8(error.what()),
              QString::fromStdString(
                  ports::AdviceText(error.advice(), ReadmePlace::OfThisProgram().toStdString())));
     } catch (const std::exception& error) {
-        Show(parent, QString::fromLocal8Bit(error.what()));
+        Show(parent, QString::fromUtf8(error.what()));
     } catch (...) {
         Show(parent, QStringLiteral("Unknown error"));
     }

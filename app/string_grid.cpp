@@ -1,6 +1,7 @@
 #include "string_grid.h"
 
 #include "look.h"
+#include "text_fit.h"
 
 #include <QHeaderView>
 #include <QPainter>
@@ -12,6 +13,15 @@ namespace StringGrid {
 namespace {
 
 const QColor DataCellColour(192, 192, 192);
+// Where the text stands in a cell: two pixels from its left line, clear of its lines.
+constexpr int TextIndent = 2;
+// The strips of the grid beside its cells, right of and below them.
+const QSize Strips(4, 12);
+
+QSize CellSize(const QTableWidget* grid) {
+    return {grid->horizontalHeader()->defaultSectionSize(),
+            grid->verticalHeader()->defaultSectionSize()};
+}
 
 bool IsFixed(int column, int row) {
     return column == 0 || row == 0;
@@ -38,7 +48,7 @@ public:
         painter->setPen(selected ? palette.color(QPalette::HighlightedText)
                                  : palette.color(QPalette::WindowText));
         painter->setFont(option.font);
-        const QRect textArea = option.rect.adjusted(2, 0, -LineWidth, -LineWidth);
+        const QRect textArea = option.rect.adjusted(TextIndent, 0, -LineWidth, -LineWidth);
         painter->setClipRect(textArea);
         painter->drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
                           index.data(Qt::DisplayRole).toString());
@@ -73,13 +83,12 @@ void MirrorFixedCellsIntoHeaders(QTableWidget* grid) {
 
 } // namespace
 
-std::optional<CellPosition> CellAt(int x, int y) {
-    const int cellWidth = ColumnWidth + LineWidth;
-    const int cellHeight = RowHeight + LineWidth;
-    if (x < 0 || y < 0 || x >= ColumnCount * cellWidth || y >= RowCount * cellHeight) {
+std::optional<CellPosition> CellAt(const QTableWidget* grid, int x, int y) {
+    const QSize cell = CellSize(grid);
+    if (x < 0 || y < 0 || x >= ColumnCount * cell.width() || y >= RowCount * cell.height()) {
         return std::nullopt;
     }
-    return CellPosition{x / cellWidth, y / cellHeight};
+    return CellPosition{x / cell.width(), y / cell.height()};
 }
 
 void Configure(QTableWidget* grid) {
@@ -120,6 +129,20 @@ void Configure(QTableWidget* grid) {
     // The keys start from the first data cell; left to itself the view would start from the
     // corner, a fixed cell, when the grid first takes the focus.
     grid->setCurrentCell(1, 1, QItemSelectionModel::NoUpdate);
+}
+
+QSize FitCells(QTableWidget* grid, const QStringList& texts) {
+    const QSize text = TextFit::LineSize(grid->font(), texts);
+    const QSize cell =
+        QSize(text.width() + TextIndent, text.height()).expandedTo(QSize(ColumnWidth, RowHeight)) +
+        QSize(LineWidth, LineWidth);
+    grid->horizontalHeader()->setDefaultSectionSize(cell.width());
+    grid->verticalHeader()->setDefaultSectionSize(cell.height());
+    const QSize before = grid->size();
+    grid->resize(
+        QSize(ColumnCount * cell.width(), RowCount * cell.height()).expandedTo(before - Strips) +
+        Strips);
+    return grid->size() - before;
 }
 
 Cell& Cell::operator=(const QString& text) {

@@ -4,7 +4,8 @@
 #   build-qt-windows.sh            builds it unless it is there, then prints its folder
 #   build-qt-windows.sh --prefix   only prints the folder it is (or would be) in
 # The folder is ORVA_QT_WINDOWS, or one under ~/.cache/orva-reader named for the Qt version and
-# the options below, so that changing either builds a new one beside the old.
+# the options below, so that changing either builds a new one beside the old. The script marks
+# each folder it makes and removes no other: a folder that holds files and no mark is refused.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -33,12 +34,27 @@ if [ -f "$prefix/.complete" ]; then
 fi
 
 say() { echo "build-qt-windows: $*" >&2; }
+mark=.made-by-build-qt-windows
+# Empties a folder this script made before (an unfinished build), or makes a new one, and marks
+# it as the script's own; a folder of anyone else's is left as it is.
+take_folder() {
+    if [ -f "$1/$mark" ]; then
+        rm -rf "$1"
+    elif [ -e "$1" ] && { [ ! -d "$1" ] || [ -n "$(ls -A "$1")" ]; }; then
+        say "$1 is not a folder this script made and not an empty one; it is left as it is"
+        say "set ORVA_QT_WINDOWS to a new or empty folder, or remove this one yourself"
+        exit 1
+    fi
+    mkdir -p "$1"
+    : >"$1/$mark"
+}
+work=$cache/work-qt-$upstream-win64-$key
+take_folder "$prefix"
+take_folder "$work"
+
 start=$(date +%s)
 say "building Qt $upstream for Windows into $prefix"
 say "the first build takes half an hour or more on two cores; later ones find it there"
-
-work=$cache/work-qt-$upstream-win64-$key
-rm -rf "$work" "$prefix"
 mkdir -p "$work/apt/lists/partial" "$work/apt/cache/archives/partial" "$work/apt/sources.list.d"
 
 # A private apt configuration: the machine's own sources, each also for source packages, with

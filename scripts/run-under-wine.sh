@@ -81,6 +81,9 @@ if [ "$1" = --status ]; then
     exit "$((status & 255))"
 fi
 if [ "$1" = --serve ]; then
+    # A server left running, by a run cut short, may be one that ends by itself: it goes first.
+    "$wineserver" -k 2>/dev/null || true
+    "$wineserver" -w
     "$wineserver" -p
     # Wine's own services start with the first program and outlive it: started here, they hold
     # no test's output open.

@@ -15,11 +15,11 @@ stage=$build/download/$name
 rm -rf "$build/download" "$build/$name.zip" "$build/$name-setup.exe"
 mkdir -p "$stage"
 
-for program in orva-reader orva-card; do
+for program in orva-reader orva-reader-demo orva-card; do
     x86_64-w64-mingw32-strip -o "$stage/$program.exe" "$build/bin/$program.exe"
 done
 # Windows line ends, so that every Notepad shows the text as lines.
-sed 's/$/\r/' "$source_dir/README.md" >"$stage/README.txt"
+sed 's/$/\r/' "$here/README.txt" >"$stage/README.txt"
 sed 's/$/\r/' "$source_dir/LICENSE" >"$stage/LICENSE.txt"
 cp "$source_dir/resources/pictures/wiring.png" "$source_dir/docs/serial-wiring.svg" "$stage/"
 

@@ -95,10 +95,12 @@ TEST_F(GridViews, CellsCannotBeEditedButARangeCanBeSelected) {
     EXPECT_EQ(grid->item(2, 2)->background().color(), QColor(192, 192, 192));
 }
 
+// A point given as a cell's top-left corner, whatever size the fonts gave the cells, and an
+// offset from it.
 struct HintCase {
     const char* name;
-    int x;
-    int y;
+    QPoint cell;
+    QPoint offset;
     const char* hint;
 };
 
@@ -106,23 +108,28 @@ class GridHint : public FormTest, public ::testing::WithParamInterface<HintCase>
 
 TEST_P(GridHint, NamesTheByteUnderThePointer) {
     QWidget* viewport = form().StringGrid1->viewport();
+    const QSize cell = form().StringGrid1->visualItemRect(form().StringGrid1->item(0, 0)).size();
     // Start over a data cell, so that a point without a hint must also clear it.
-    QTest::mouseMove(viewport, QPoint(100, 30));
+    QTest::mouseMove(viewport, QPoint(cell.width() + 5, cell.height() + 5));
     ASSERT_EQ(form().StringGrid1->toolTip(), "0. bajt");
-    QTest::mouseMove(viewport, QPoint(GetParam().x, GetParam().y));
+    const QPoint at(GetParam().cell.x() * cell.width() + GetParam().offset.x(),
+                    GetParam().cell.y() * cell.height() + GetParam().offset.y());
+    QTest::mouseMove(viewport, at);
     EXPECT_EQ(form().StringGrid1->toolTip(), GetParam().hint);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Points, GridHint,
-    ::testing::Values(HintCase{"TopLeftData", 61, 21, "0. bajt"},
-                      HintCase{"Cell3And2", 3 * 61 + 30, 2 * 21 + 10, "10. bajt"},
-                      HintCase{"BottomRightData", 548, 188, "63. bajt"},
-                      HintCase{"LineAfterData", 121, 41, "0. bajt"},
-                      HintCase{"HeaderRow", 300, 10, ""}, HintCase{"HeaderColumn", 30, 100, ""},
-                      HintCase{"Corner", 60, 20, ""}, HintCase{"RightStrip", 550, 100, ""},
-                      HintCase{"BottomStrip", 300, 195, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Points, GridHint,
+                         ::testing::Values(HintCase{"TopLeftData", {1, 1}, {0, 0}, "0. bajt"},
+                                           HintCase{"Cell3And2", {3, 2}, {30, 10}, "10. bajt"},
+                                           HintCase{
+                                               "BottomRightData", {9, 9}, {-1, -1}, "63. bajt"},
+                                           HintCase{"LineAfterData", {2, 2}, {-1, -1}, "0. bajt"},
+                                           HintCase{"HeaderRow", {4, 0}, {30, 10}, ""},
+                                           HintCase{"HeaderColumn", {0, 4}, {30, 10}, ""},
+                                           HintCase{"Corner", {1, 1}, {-1, -1}, ""},
+                                           HintCase{"RightStrip", {9, 4}, {1, 10}, ""},
+                                           HintCase{"BottomStrip", {4, 9}, {30, 6}, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FormTest, TheHintIsShownOnlyOverDataCells) {
     QWidget* viewport = form().StringGrid1->viewport();
@@ -180,7 +187,10 @@ struct CellCase {
     std::optional<StringGrid::CellPosition> cell;
 };
 
+// At the layout's sizes, as fonts whose texts fit in them leave the grid.
 TEST(CellAt, CellsAreSixtyOneByTwentyOnePixelsWithNoneInTheStrips) {
+    QTableWidget grid;
+    StringGrid::Configure(&grid);
     const CellCase cases[] = {
         {0, 0, StringGrid::CellPosition{0, 0}},
         {60, 20, StringGrid::CellPosition{0, 0}},
@@ -193,7 +203,7 @@ TEST(CellAt, CellsAreSixtyOneByTwentyOnePixelsWithNoneInTheStrips) {
         {-1, 5, std::nullopt},
     };
     for (const CellCase& c : cases) {
-        const auto cell = StringGrid::CellAt(c.x, c.y);
+        const auto cell = StringGrid::CellAt(&grid, c.x, c.y);
         ASSERT_EQ(cell.has_value(), c.cell.has_value()) << c.x << ", " << c.y;
         if (cell) {
             EXPECT_EQ(cell->column, c.cell->column) << c.x << ", " << c.y;

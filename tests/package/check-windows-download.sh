@@ -1,9 +1,12 @@
 #!/bin/bash
 # Checks the Windows download in a build folder as a Windows user meets it, under Wine in a
-# prefix of its own: the zip holds the two programs and their documents; the installer, run
-# silently, puts them under Program Files with a Start-menu entry pointing at the window and an
-# entry in the installed programs; the installed window starts and shows its title; the
-# uninstaller, run silently, takes away every file, folder and registry key the installer made.
+# prefix of its own: the zip holds the programs and their documents, with a README for Windows
+# users that names them; the installer, run silently with /PATH, puts them under Program Files
+# with Start-menu entries pointing at the window and its demo, an entry in the installed
+# programs and its folder at the end of the user's PATH; the installed window starts and shows
+# its title; the uninstaller, run silently, takes away every file, folder, registry key and
+# PATH entry the installer made. The installer's finish page starts no program, which would run
+# as administrator as the installer does: its script is checked for that.
 #
 # usage: check-windows-download.sh BUILD-DIR
 
@@ -30,7 +33,8 @@ zip=$build/$name.zip
 setup=$build/$name-setup.exe
 [ -f "$zip" ] || fail "$zip was not made"
 [ -f "$setup" ] || fail "$setup was not made"
-files="LICENSE.txt README.txt orva-card.exe orva-reader.exe serial-wiring.svg wiring.png"
+files="LICENSE.txt README.txt orva-card.exe orva-reader-demo.exe orva-reader.exe serial-wiring.svg wiring.png"
+programs="orva-reader orva-reader-demo orva-card"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/orva-check-windows-download.XXXXXX")
 prefix=$work/wineprefix
@@ -45,7 +49,7 @@ step "the zip's files"
 listed=$(cd "$work/$name" && find . -mindepth 1 | sed 's|^\./||' | sort | tr '\n' ' ')
 [ "$listed" = "$files " ] || fail "the zip holds '$listed', not '$files '"
 # One file each: only Windows' own DLLs, nothing of the compiler's or of Qt's beside it.
-for program in orva-reader orva-card; do
+for program in $programs; do
     dlls=$(x86_64-w64-mingw32-objdump -p "$work/$name/$program.exe" |
         sed -n 's/^\tDLL Name: //p' | tr 'A-Z' 'a-z' | sort | tr '\n' ' ')
     case " $dlls" in
@@ -53,9 +57,18 @@ for program in orva-reader orva-card; do
         fail "$program.exe needs DLLs beside it: $dlls" ;;
     esac
 done
-subsystem=$(x86_64-w64-mingw32-objdump -p "$work/$name/orva-reader.exe" | awk '$1 == "Subsystem" { print $2 }')
-[ "$subsystem" = 00000002 ] || fail "orva-reader.exe is not a Windows GUI program (subsystem $subsystem)"
-grep -q $'\r$' "$work/$name/README.txt" || fail "README.txt does not have Windows line ends"
+for program in orva-reader orva-reader-demo; do
+    subsystem=$(x86_64-w64-mingw32-objdump -p "$work/$name/$program.exe" | awk '$1 == "Subsystem" { print $2 }')
+    [ "$subsystem" = 00000002 ] || fail "$program.exe is not a Windows GUI program (subsystem $subsystem)"
+done
+readme=$work/$name/README.txt
+grep -q $'\r$' "$readme" || fail "README.txt does not have Windows line ends"
+for topic in $files "Device Manager" "COM" InpOut32 "demo card"; do
+    grep -q "$topic" "$readme" || fail "README.txt does not tell of $topic"
+done
+installer_script=$source_dir/packaging/windows/orva-reader.nsi
+! grep -Eq '^[[:space:]]*(!define[[:space:]]+MUI_FINISHPAGE_RUN|Exec|ExecShell|ExecWait)\b' "$installer_script" ||
+    fail "the installer starts a program, which would run as administrator"
 
 # The prefix's files and registry after a restart, as a user finds them the next day. Not in
 # it: the temporary folders, where the uninstaller ran from a copy of itself that goes at the
@@ -76,12 +89,19 @@ reg_value() {
         /v "$1" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$1 *REG_[A-Z]* *//p"
 }
 
-step "a new Wine prefix"
+user_path() {
+    "$wine_run" "$prefix" reg query 'HKCU\Environment' /v Path 2>/dev/null | tr -d '\r' |
+        sed -n 's/^ *Path *REG_[A-Z_]* *//p'
+}
+
+step "a new Wine prefix, with a PATH of the user's"
 "$wine_run" "$prefix" --prepare
+users_path='C:\tools;;D:\more tools'
+"$wine_run" "$prefix" reg add 'HKCU\Environment' /v Path /t REG_EXPAND_SZ /d "$users_path" /f >/dev/null
 restarted_state >"$work/before"
 
-step "silent install"
-"$wine_run" "$prefix" "$setup" /S || fail "the installer failed (status $?)"
+step "silent install, with orva-card.exe on the PATH"
+"$wine_run" "$prefix" "$setup" /S /PATH || fail "the installer failed (status $?)"
 "$wine_run" "$prefix" --wait
 dir="$prefix/drive_c/Program Files/Orva Reader"
 [ -d "$dir" ] || fail "nothing was installed under Program Files"
@@ -95,11 +115,16 @@ done
 [ "$(reg_value DisplayVersion)" = "$version" ] || fail "the entry's version is '$(reg_value DisplayVersion)'"
 [ "$(reg_value UninstallString)" = "\"C:\\Program Files\\Orva Reader\\uninstall.exe\"" ] ||
     fail "the entry's uninstaller is '$(reg_value UninstallString)'"
-link="$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Orva Reader.lnk"
-[ -f "$link" ] || fail "no Start-menu entry"
-# A shell link keeps its target's full path, in the ANSI code page and in UTF-16.
-grep -qa 'C:\\Program Files\\Orva Reader\\orva-reader.exe' "$link" ||
-    fail "the Start-menu entry does not point at the installed orva-reader.exe"
+menu="$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs"
+for entry in "Orva Reader:orva-reader" "Orva Reader (demo card):orva-reader-demo"; do
+    link="$menu/${entry%%:*}.lnk"
+    [ -f "$link" ] || fail "no Start-menu entry ${entry%%:*}"
+    # A shell link keeps its target's full path, in the ANSI code page and in UTF-16.
+    grep -qa "C:\\\\Program Files\\\\Orva Reader\\\\${entry#*:}.exe" "$link" ||
+        fail "the Start-menu entry ${entry%%:*} does not point at the installed ${entry#*:}.exe"
+done
+[ "$(user_path)" = "$users_path;C:\Program Files\Orva Reader" ] ||
+    fail "the user's PATH is '$(user_path)', not the user's own with the installed folder after it"
 
 step "the installed window"
 ORVA_SMOKE_WINE=$wine_run ORVA_SMOKE_WINE_PREFIX=$prefix "$here/installed-windows-window.sh" \

@@ -23,9 +23,10 @@ begin "checking where the main window is"
 window_geometry "$main"
 say "main window $main at $X,$Y, $WIDTH x $HEIGHT"
 [ "$X" -eq 198 ] && [ "$Y" -eq 117 ] || fail "the main window is at $X,$Y, not at 198,117"
-# A few pixels either way for the style's frame.
-[ "$WIDTH" -ge 575 ] && [ "$WIDTH" -le 583 ] && [ "$HEIGHT" -ge 377 ] && [ "$HEIGHT" -le 385 ] ||
-    fail "the main window is $WIDTH x $HEIGHT, not about 579 x 381"
+# The layout's size is the least, less a few pixels for the style's frame; fonts that draw the
+# window's texts larger make it larger, but never past the screen.
+[ "$WIDTH" -ge 575 ] && [ "$WIDTH" -le 1024 ] && [ "$HEIGHT" -ge 377 ] && [ "$HEIGHT" -le 768 ] ||
+    fail "the main window is $WIDTH x $HEIGHT, not at least about 579 x 381 and within the screen"
 
 begin "waiting for the main window to take the keyboard focus"
 wait_until "the main window to take the keyboard focus" has_focus "$main"
