@@ -67,10 +67,10 @@ public:
         }
     }
 
-    void Start(const std::vector<int>& endpointFiles) override {
-        DiscardWrites(endpointFiles[1]);
+    void Start(const std::vector<int>& endpointFiles, EndpointWorkers& workers) override {
+        DiscardWrites(workers, endpointFiles[1]);
         // Byte 2 of the chip's interrupt packet is its modem status register.
-        ReportOncePerInterval(endpointFiles[2], interval_, [this] {
+        ReportOncePerInterval(workers, endpointFiles[2], interval_, [this] {
             return Packet{0x00, 0x00, ModemStatus(), 0x00};
         });
     }

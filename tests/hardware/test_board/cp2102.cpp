@@ -64,7 +64,9 @@ public:
         return std::nullopt;
     }
 
-    void Start(const std::vector<int>& endpointFiles) override { DiscardWrites(endpointFiles[1]); }
+    void Start(const std::vector<int>& endpointFiles, EndpointWorkers& workers) override {
+        DiscardWrites(workers, endpointFiles[1]);
+    }
 
 private:
     ControlReply Read(std::uint8_t request) const {

@@ -94,12 +94,12 @@ public:
         }
     }
 
-    void Start(const std::vector<int>& endpointFiles) override {
-        DiscardWrites(endpointFiles[1]);
+    void Start(const std::vector<int>& endpointFiles, EndpointWorkers& workers) override {
+        DiscardWrites(workers, endpointFiles[1]);
         // With no data to send, the chip still sends its two status bytes once per latency
         // timer period.
         SendEvery(
-            endpointFiles[0],
+            workers, endpointFiles[0],
             [this] { return std::chrono::milliseconds(std::max<int>(1, latencyMs_.load())); },
             [this] { return Status(); });
     }

@@ -135,6 +135,10 @@ GadgetDevice::GadgetDevice(UsbChip& chip) : chip_(chip) {
 }
 
 GadgetDevice::~GadgetDevice() {
+    workers_.Stop();
+    for (const int file : endpoints_) {
+        close(file);
+    }
     // Closing the device file takes the device off the bus.
     close(control_);
 }
@@ -157,7 +161,7 @@ void GadgetDevice::Serve(int stopFile, const std::function<void()>& idle) {
             for (ssize_t k = 0; got > 0 && k < got / static_cast<ssize_t>(sizeof events[0]); ++k) {
                 if (events[k].type == GADGETFS_SETUP) {
                     Answer(events[k].u.setup);
-                } else if (events[k].type == GADGETFS_CONNECT && !configured_) {
+                } else if (events[k].type == GADGETFS_CONNECT && endpoints_.empty()) {
                     // gadgetfs may take the host's SET_CONFIGURATION alone, before this
                     // program reads its first event; the endpoints can be set up from now on.
                     Configure();
@@ -175,7 +179,7 @@ void GadgetDevice::Answer(const usb_ctrlrequest& setup) {
     if (standard && setup.bRequest == USB_REQ_SET_CONFIGURATION) {
         // gadgetfs has taken the configuration; the endpoints must be ready before the host
         // hears that it has.
-        if (setup.wValue != 0 && !configured_) {
+        if (setup.wValue != 0 && endpoints_.empty()) {
             Configure();
         }
         Acknowledge();
@@ -209,23 +213,21 @@ void GadgetDevice::Acknowledge() {
 }
 
 void GadgetDevice::Configure() {
-    std::vector<int> files;
     for (const Endpoint& endpoint : chip_.Description().endpoints) {
         const std::string path = folder_ + "/" + ControllerEndpoint(endpoint);
         const int file = open(path.c_str(), O_RDWR | O_CLOEXEC);
         if (file < 0) {
             throw SystemError("cannot open " + path);
         }
+        endpoints_.push_back(file);
         std::vector<std::uint8_t> setup{1, 0, 0, 0};
         const auto descriptor = EndpointDescriptor(endpoint);
         setup.insert(setup.end(), descriptor.begin(), descriptor.end());
         if (write(file, setup.data(), setup.size()) != static_cast<ssize_t>(setup.size())) {
             throw SystemError("the controller refused endpoint " + path);
         }
-        files.push_back(file);
     }
-    configured_ = true;
-    chip_.Start(files);
+    chip_.Start(endpoints_, workers_);
 }
 
 } // namespace test_board

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "endpoint_threads.h"
 #include "usb_chip.h"
 
 #include <functional>
@@ -32,7 +33,8 @@ private:
     UsbChip& chip_;
     std::string folder_;
     int control_ = -1;
-    bool configured_ = false;
+    std::vector<int> endpoints_;
+    EndpointWorkers workers_;
 };
 
 } // namespace test_board

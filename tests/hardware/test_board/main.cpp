@@ -146,12 +146,9 @@ int main(int argc, char** argv) {
                 }
             });
         }
-        // The endpoints' threads never end by themselves; the device is off the bus now.
-        std::cout.flush();
-        std::cerr.flush();
-        std::_Exit(0);
+        return 0;
     } catch (const std::exception& error) {
         std::cerr << "orva-test-board: " << error.what() << std::endl;
-        std::_Exit(1);
+        return 1;
     }
 }

@@ -75,10 +75,10 @@ public:
         }
     }
 
-    void Start(const std::vector<int>& endpointFiles) override {
-        DiscardWrites(endpointFiles[1]);
+    void Start(const std::vector<int>& endpointFiles, EndpointWorkers& workers) override {
+        DiscardWrites(workers, endpointFiles[1]);
         // A serial-state notification as CDC has it; the driver reads the status in byte 8.
-        ReportOncePerInterval(endpointFiles[0], interval_, [this] {
+        ReportOncePerInterval(workers, endpointFiles[0], interval_, [this] {
             const std::uint8_t status = lines_.CtsAsserted() ? UartCts : 0;
             return Packet{0xa1, 0x20, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, status, 0x00};
         });

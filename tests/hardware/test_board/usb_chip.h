@@ -5,6 +5,10 @@
 #include <vector>
 
 namespace test_board {
+class EndpointWorkers;
+}
+
+namespace test_board {
 
 // One endpoint of the chip's single interface, as its descriptor gives it.
 struct Endpoint {
@@ -54,8 +58,9 @@ public:
     virtual const ChipDescription& Description() const = 0;
     // Called on the thread that serves ep0, one request at a time.
     virtual ControlReply Control(const ControlRequest& request) = 0;
-    // The open endpoint files, in the order of Description().endpoints; called once.
-    virtual void Start(const std::vector<int>& endpointFiles) = 0;
+    // The open endpoint files, in the order of Description().endpoints, and the threads to serve
+    // them on; called once.
+    virtual void Start(const std::vector<int>& endpointFiles, EndpointWorkers& workers) = 0;
 };
 
 } // namespace test_board
