@@ -1,18 +1,21 @@
 #include "Unit1.h"
 
 #include "accessible_texts.h"
+#include "card_read_thread.h"
 #include "error_report.h"
 #include "file_dialogs.h"
 #include "flash_help.h"
 #include "keyboard.h"
 #include "look.h"
 #include "program_page.h"
+#include "read_progress_bar.h"
 
 #include "card/card_file.h"
 #include "card/card_views.h"
 #include "reader/credit_text.h"
 #include "reader/read_cycle.h"
 
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -24,6 +27,8 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QUrl>
+#include <exception>
+#include <utility>
 
 card::CardImage Card;
 std::int32_t PortBase = 0;
@@ -141,8 +146,18 @@ void TForm1::connectHandlers() {
     connect(ComboBox1->lineEdit(), &QLineEdit::textEdited, this, on(&TForm1::ComboBox1Change));
     // Return or leaving the box: a text that names no port gives way to the port in use.
     connect(ComboBox1->lineEdit(), &QLineEdit::editingFinished, this, on(&TForm1::showCurrentPort));
-    connect(Load1, &QAction::triggered, this, on(&TForm1::Load1Click));
-    connect(Save1, &QAction::triggered, this, on(&TForm1::Save1Click));
+    // The grid's Load and Save wait for a read to end, and then work on the image it gave.
+    const auto afterRead = [this](void (TForm1::*handler)()) {
+        return [this, handler] {
+            if (readRunning()) {
+                afterRead_ = handler;
+            } else {
+                handle(handler);
+            }
+        };
+    };
+    connect(Load1, &QAction::triggered, this, afterRead(&TForm1::Load1Click));
+    connect(Save1, &QAction::triggered, this, afterRead(&TForm1::Save1Click));
     connect(Timer1, &QTimer::timeout, this, on(&TForm1::Timer1Timer));
     connect(Label4, &ClickableLabel::clicked, this, on(&TForm1::Label4Click));
     connect(Image3, &ClickableLabel::clicked, this, on(&TForm1::Image3Click));
@@ -189,6 +204,17 @@ bool TForm1::event(QEvent* event) {
         handle(&TForm1::FormActivate);
     }
     return QWidget::event(event);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    // The read ends at its next bit and its port is put back; what it read is dropped, and a
+    // Load or Save waiting for it is not done.
+    if (event->isAccepted() && readRunning()) {
+        reading_->stop();
+        readProgress_->readEnded();
+        afterRead_ = nullptr;
+    }
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -246,6 +272,11 @@ void TForm1::FormActivate() {
 }
 
 void TForm1::ComboBox1Change() {
+    // The box shows the port being read until the read ends.
+    if (readRunning()) {
+        showCurrentPort();
+        return;
+    }
     const ports::OfferedPort* port =
         ports::OfferedPortWithBoxText(offeredPorts_, ComboBox1->currentText().toStdString());
     if (port != nullptr) {
@@ -295,13 +326,51 @@ void TForm1::BitBtn4Click() {
     WriteDataCells(*this, card::CardView::Hex);
 }
 
+bool TForm1::readRunning() const {
+    return reading_ != nullptr && reading_->running();
+}
+
 void TForm1::BitBtn1Click() {
+    // One read at a time: a press during one starts nothing and leaves the focus where it is.
+    if (readRunning()) {
+        return;
+    }
     showCurrentPort();
-    const auto port = openPort_(static_cast<std::uint16_t>(PortBase));
-    const std::int32_t creditUnits = reader::ReadCard(*port, timing_, PortBase, DelayCount, Card);
+    if (reading_ == nullptr) {
+        makeReadParts();
+    }
+    reading_->start(static_cast<std::uint16_t>(PortBase), DelayCount);
+    readProgress_->readStarted();
+}
+
+void TForm1::makeReadParts() {
+    reading_ = new CardReadThread(openPort_, this);
+    connect(reading_, &CardReadThread::finished, this, &TForm1::readEnded);
+    readProgress_ = new ReadProgressBar([this] { return reading_->bitsRead(); }, TabSheet1);
+    readProgress_->setObjectName(QStringLiteral("ReadProgress"));
+    readProgress_->setAccessibleName(QString::fromLatin1(AccessibleTexts::ReadProgressName));
+    // Where the credit it is reading will stand, as far as the delay count.
+    readProgress_->setGeometry(8, 232, 289, 13);
+}
+
+void TForm1::readEnded() {
+    readProgress_->readEnded();
+    const auto afterRead = std::exchange(afterRead_, nullptr);
+    handle(&TForm1::showRead);
+    if (afterRead != nullptr) {
+        handle(afterRead);
+    }
+}
+
+void TForm1::showRead() {
+    const CardReadThread::Outcome& outcome = reading_->outcome();
+    if (outcome.error) {
+        std::rethrow_exception(outcome.error);
+    }
+    Card = outcome.image;
     const QString separator(QLocale::system().decimalPoint());
-    Label1->setText(
-        QString::fromStdString(reader::CreditLabelText(creditUnits, separator.toStdString())));
+    Label1->setText(QString::fromStdString(
+        reader::CreditLabelText(outcome.creditUnits, separator.toStdString())));
     Label1->adjustSize();
     BitBtn2->click();
 }
@@ -345,6 +414,11 @@ void TForm1::Save1Click() {
 }
 
 void TForm1::Timer1Timer() {
+    // As when the read held the window: the help line stands still, and goes on at the next
+    // tick after it, with none caught up.
+    if (readRunning()) {
+        return;
+    }
     const FlashHelp::Tick tick = FlashHelp::Step(TickerPos);
     TickerPos = tick.nextPos;
     Label4->setText(QString::fromStdString(tick.labelText));

@@ -6,14 +6,15 @@
 #include "card/card_image.h"
 #include "ports/offered_ports.h"
 #include "reader/port_io.h"
-#include "reader/timing.h"
 
 #include <QWidget>
 #include <cstdint>
 
+class CardReadThread;
 class QFileDialog;
 class QMenu;
 class QTimer;
+class ReadProgressBar;
 
 // State of the window's unit, for the whole run.
 extern card::CardImage Card;
@@ -34,6 +35,8 @@ public:
     ~TForm1() override;
 
     StringGrid::Cell Cells(int column, int row) { return {StringGrid1, column, row}; }
+    // From a press of Read card until the read's port is closed.
+    bool readRunning() const;
 
     QMenu* PopupMenu1;
     QTimer* Timer1;
@@ -57,6 +60,7 @@ public slots:
 
 protected:
     bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -68,10 +72,17 @@ private:
     void handle(void (TForm1::*handler)());
     bool askLoadConfirmation();
     void showCurrentPort();
+    void makeReadParts();
+    void readEnded();
+    void showRead();
 
     std::vector<ports::OfferedPort> offeredPorts_;
     reader::PortOpener openPort_;
-    reader::BusyTiming timing_;
+    // Made at the first read, so that nothing of a read runs before.
+    CardReadThread* reading_ = nullptr;
+    ReadProgressBar* readProgress_ = nullptr;
+    // A Load or Save picked during a read, done once the read has been shown.
+    void (TForm1::*afterRead_)() = nullptr;
     bool activated_ = false;
     QString lastOpened_;
     QString lastSaved_;

@@ -20,5 +20,6 @@ const char WiringDescription[] =
 const char DelayCountDescription[] =
     "Delay count: the loop count of the waits that time the card's clock while a card is read";
 const char HelpLineName[] = "Help line";
+const char ReadProgressName[] = "Card read progress";
 
 } // namespace AccessibleTexts

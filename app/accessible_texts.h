@@ -11,5 +11,6 @@ extern const char WiringName[];
 extern const char WiringDescription[];
 extern const char DelayCountDescription[];
 extern const char HelpLineName[];
+extern const char ReadProgressName[];
 
 } // namespace AccessibleTexts

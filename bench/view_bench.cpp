@@ -19,6 +19,9 @@ int main(int argc, char** argv) {
     form.show();
     QApplication::processEvents();
     form.BitBtn1->click();
+    while (form.readRunning()) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
 
     const struct {
         const char* name;

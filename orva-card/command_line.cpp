@@ -149,6 +149,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
     std::string resetLevel = "0";
     std::string clockLevel = "0";
     std::string output;
+    std::string settle;
     std::string firstFile;
     std::string secondFile;
 
@@ -178,6 +179,13 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
         ->check(CLI::Validator(DelayCheck, ""));
     read->add_option("--output", output, "Save the image to FILE, the name as given")
         ->type_name("FILE");
+    const std::string settleHelp =
+        "A serial port's wait after each change of its lines, before the card's output is read, "
+        "in milliseconds (0 to " +
+        std::to_string(MaxSettleMilliseconds) + "; default: what its driver needs)";
+    read->add_option("--settle", settle, settleHelp)
+        ->type_name("MS")
+        ->check(CLI::Validator(SettleCheck, ""));
     read->add_flag("--json", request.json, "Print one JSON object instead of the text");
     read->add_flag("--demo", request.demo, "Read the demo card on a simulated adapter");
 
@@ -197,6 +205,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
     lines->add_option("--clk", clockLevel, "CLK low (0, default) or high (1)")
         ->type_name("0|1")
         ->check(CLI::Validator(LevelCheck, ""));
+    lines->add_option("--settle", settle, settleHelp)
+        ->type_name("MS")
+        ->check(CLI::Validator(SettleCheck, ""));
     lines->add_flag(
         "--watch", request.watch,
         "Hold the lines, read OUT ten times a second and print each change, until Ctrl+C");
@@ -256,6 +267,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
     } else {
         request.command = Command::Diff;
         request.files = {firstFile, secondFile};
+    }
+    if (!settle.empty()) {
+        request.settle = SettleValue(settle);
     }
     parsed.usageError = FileNameError(request);
     if (!parsed.usageError.empty()) {

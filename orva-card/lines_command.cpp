@@ -2,6 +2,7 @@
 
 #include "interrupt_catcher.h"
 #include "port_failure.h"
+#include "settle_report.h"
 
 #include "reader/line_test.h"
 
@@ -26,7 +27,7 @@ int LinesCommand(const Request& request, System& system) {
     }
     const bool ran = UsePort(
         [&] {
-            const auto port = system.openPort(request.portBase);
+            const auto port = OpenerFor(request, system)(request.portBase);
             const reader::LineLevels levels = reader::SetLinesAndReadOutput(
                 *port, system.timing, request.portBase, request.reset, request.clock);
             PrintLevels(system.out, levels);

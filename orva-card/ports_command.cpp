@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include "image_report.h"
+#include "settle_report.h"
 
 #include "ports/machine_ports.h"
 
@@ -43,9 +44,10 @@ Json PortJson(const ports::PortAssessment& report) {
         const char* const ways[] = {"ppdev", "direct", "serial"};
         object["access"] = ways[static_cast<int>(*report.access)];
     }
-    const char* const states[] = {"ready", "busy", "refused"};
+    const char* const states[] = {"ready", "busy", "refused", "unsuitable"};
     object["state"] = states[static_cast<int>(report.state)];
     object["advice"] = ports::AdviceLine(report.advice);
+    AddSettleJson(object, ports::PortSettle(port));
     return object;
 }
 
@@ -90,6 +92,10 @@ int PortsCommand(const Request& request, System& system) {
             const std::string advice = ports::AdviceLine(report.advice);
             if (!advice.empty()) {
                 system.out << "  " << advice << '\n';
+            }
+            const std::optional<ports::LineSettle> settle = ports::PortSettle(report.port);
+            if (report.state == ports::PortState::Ready && settle) {
+                system.out << "  " << SettleLine(*settle) << '\n';
             }
         }
     }

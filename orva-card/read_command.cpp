@@ -4,6 +4,7 @@
 #include "messages.h"
 #include "port_failure.h"
 #include "port_name.h"
+#include "settle_report.h"
 
 #include "card/card_file.h"
 #include "card/file_error.h"
@@ -77,7 +78,7 @@ bool ReadOnce(const reader::PortOpener& openPort, reader::Timing& timing, std::u
 int ReadCommand(const Request& request, System& system) {
     reader::SimulatedCard demoCard(reader::DemoCardMemory());
     const reader::PortOpener openPort =
-        request.demo ? reader::SimulatedAdapter(demoCard) : system.openPort;
+        request.demo ? reader::SimulatedAdapter(demoCard) : OpenerFor(request, system);
     const std::string source =
         request.demo ? "demo" : PortLabel(request.portBase, system.ports.offered());
 
@@ -101,6 +102,7 @@ int ReadCommand(const Request& request, System& system) {
             object["credit_units"] = nullptr;
             object["credit_dinars"] = nullptr;
             object["source"] = source;
+            AddSettleJson(object, ReadSettle(request, system.ports.offered()));
             object["reads"] = reads.size();
             object["agree"] = false;
             object["differing_bits"] = differing;
@@ -114,6 +116,7 @@ int ReadCommand(const Request& request, System& system) {
     // Printed first, so that a read is never lost to a bad output name.
     if (request.json) {
         Json object = ImageJson(read.image, read.creditUnits, source);
+        AddSettleJson(object, ReadSettle(request, system.ports.offered()));
         object["reads"] = reads.size();
         object["agree"] = true;
         object["differing_bits"] = Json::array();

@@ -4,6 +4,7 @@
 #include "ports/offered_ports.h"
 #include "reader/read_cycle.h"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,6 +25,9 @@ struct Request {
     std::int32_t delayCount = reader::DefaultDelayCount;
     std::optional<std::string> output;
     bool demo = false;
+    // read and lines: the wait after each change of a serial port's lines, in place of the
+    // driver's
+    std::optional<std::chrono::microseconds> settle;
     // lines: the levels to set (high when true), and whether to go on reading OUT
     bool reset = false;
     bool clock = false;

@@ -62,6 +62,34 @@ std::string DelayCheck(const std::string& value) {
     return RangeCheck(value, 0, reader::MaxDelayCount);
 }
 
+std::optional<std::chrono::microseconds> SettleValue(const std::string& value) {
+    const std::size_t point = value.find('.');
+    const std::string whole = value.substr(0, point);
+    const std::string fraction = point == std::string::npos ? "" : value.substr(point + 1);
+    const auto digits = [](const std::string& text) {
+        return text.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if (whole.empty() || whole.size() > 7 || !digits(whole) || fraction.size() > 3 ||
+        !digits(fraction) || (point != std::string::npos && fraction.empty())) {
+        return std::nullopt;
+    }
+    const long long us =
+        std::stoll(whole, nullptr, 10) * 1000 +
+        (fraction.empty() ? 0 : std::stoll((fraction + "00").substr(0, 3), nullptr, 10));
+    if (us > MaxSettleMilliseconds * 1000LL) {
+        return std::nullopt;
+    }
+    return std::chrono::microseconds(us);
+}
+
+std::string SettleCheck(const std::string& value) {
+    if (SettleValue(value)) {
+        return {};
+    }
+    return Quoted(value) + " is not a number of milliseconds from 0 to " +
+           std::to_string(MaxSettleMilliseconds);
+}
+
 std::string ViewCheck(const std::string& value) {
     if (value == "hex" || value == "dec" || value == "bin") {
         return {};

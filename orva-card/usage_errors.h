@@ -4,6 +4,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <chrono>
+#include <optional>
 #include <string>
 
 namespace cli {
@@ -15,6 +17,11 @@ namespace cli {
 std::string RepeatCheck(const std::string& value);
 std::string DelayCheck(const std::string& value);
 std::string ViewCheck(const std::string& value);
+// The value of --settle: milliseconds from 0 to MaxSettle, to the microsecond ("2.5", "0").
+std::optional<std::chrono::microseconds> SettleValue(const std::string& value);
+std::string SettleCheck(const std::string& value);
+constexpr int MaxSettleMilliseconds = 1000;
+
 // The value of --rst and --clk: 0 or 1.
 std::string LevelCheck(const std::string& value);
 

@@ -3,6 +3,7 @@
 #include "claim_limit.h"
 #include "port_opening.h"
 #include "ports/stand_in_ports.h"
+#include "settling_port.h"
 
 namespace ports {
 
@@ -44,18 +45,36 @@ std::vector<PortAssessment> MachinePorts::AssessAll() const {
     return assessments;
 }
 
-std::unique_ptr<reader::PortIo> MachinePorts::Open(std::uint16_t base) const {
+std::optional<LineSettle> PortSettle(const OfferedPort& port) {
+    if (port.kind != PortKind::Serial) {
+        return std::nullopt;
+    }
+    // A list that records nothing of the driver knows nothing of it.
+    return SettleFor(port.listed && port.listed->driver ? *port.listed->driver : SerialDriver{});
+}
+
+std::unique_ptr<reader::PortIo>
+MachinePorts::Open(std::uint16_t base, std::optional<std::chrono::microseconds> settle) const {
     // Address 0, before the window's activation, is the DMA controller's, say.
     const OfferedPort* port = FindOfferedPort(offered_, base);
     if (port == nullptr) {
         return std::make_unique<RefusedPort>(PortAdvice{Cause::NoPortAtAddress, std::nullopt});
     }
     SteadyClaimClock clock;
-    return OpenByWays(*port, waysTo(*port), clock);
+    std::unique_ptr<reader::PortIo> opened = OpenByWays(*port, waysTo(*port), clock);
+    if (!settle) {
+        if (const std::optional<LineSettle> needed = PortSettle(*port)) {
+            settle = needed->wait;
+        }
+    }
+    if (port->kind == PortKind::Serial && settle && settle->count() > 0) {
+        return std::make_unique<SettlingPort>(std::move(opened), base, *settle);
+    }
+    return opened;
 }
 
-reader::PortOpener MachinePorts::Opener() const {
-    return [this](std::uint16_t base) { return Open(base); };
+reader::PortOpener MachinePorts::Opener(std::optional<std::chrono::microseconds> settle) const {
+    return [this, settle](std::uint16_t base) { return Open(base, settle); };
 }
 
 } // namespace ports

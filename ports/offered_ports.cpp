@@ -39,8 +39,8 @@ OfferedPort Offer(std::uint16_t base, const std::vector<ListedPort>& listed) {
 } // namespace
 
 bool operator==(const ListedPort& a, const ListedPort& b) {
-    return std::tie(a.name, a.base, a.ecpBase, a.device, a.holder, a.kind) ==
-           std::tie(b.name, b.base, b.ecpBase, b.device, b.holder, b.kind);
+    return std::tie(a.name, a.base, a.ecpBase, a.device, a.holder, a.kind, a.driver) ==
+           std::tie(b.name, b.base, b.ecpBase, b.device, b.holder, b.kind, b.driver);
 }
 
 bool operator==(const OfferedPort& a, const OfferedPort& b) {

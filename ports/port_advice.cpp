@@ -91,14 +91,19 @@ Words WordsFor(const PortAdvice& advice) {
         return {"join group dialout", "sudo usermod -aG dialout $USER", ", then log in again",
                 "Join group dialout, then log in again:", SerialOnLinux};
     case Cause::SerialPortHeld: {
-        const std::string who = holder.empty() ? "" : " (" + holder + ")";
-        return {"another program has the serial port open" + who +
-                    ": end it, then read again; ModemManager and brltty are known to take such "
-                    "boards",
+        // A program of another user, or of root, is out of this user's sight.
+        const std::string who =
+            holder.empty() ? ", perhaps one of another user or of root, which cannot be named"
+                           : " (" + holder + ")";
+        const std::string running =
+            advice.reason ? "running now: " + *advice.reason + "; " : std::string();
+        return {"another program has the serial port open" + who + ": end it, then read again; " +
+                    running + "ModemManager and brltty are known to take such boards",
                 "sudo systemctl stop ModemManager", ", or sudo apt-get remove brltty",
-                "Another program has the serial port open" + who +
-                    ". End it, then read again. ModemManager and brltty are known to take such "
-                    "boards: remove brltty (sudo apt-get remove brltty), and stop ModemManager:",
+                "Another program has the serial port open" + who + ". End it, then read again. " +
+                    (advice.reason ? "Running now: " + *advice.reason + ". " : std::string()) +
+                    "ModemManager and brltty are known to take such boards: remove brltty (sudo "
+                    "apt-get remove brltty), and stop ModemManager:",
                 SerialOnLinux};
     }
     case Cause::NoSerialDevice:
@@ -117,6 +122,29 @@ Words WordsFor(const PortAdvice& advice) {
                 "", "",
                 "Windows does not open the COM port (" + reason +
                     "). Plug the adapter in again, or see to its driver in Device Manager.",
+                SerialBoard};
+    }
+    case Cause::SerialPortFails:
+        // Such a service may also reset a board it probes.
+        return {"the board stopped answering: plug it in again, then read again" +
+                    (advice.reason
+                         ? "; known to take such boards, and running now: " + *advice.reason
+                         : std::string()),
+                "", "",
+                "The board stopped answering. Plug it in again, then read again." +
+                    (advice.reason
+                         ? " Known to take such boards, and running now: " + *advice.reason + "."
+                         : std::string()),
+                SerialBoard};
+    case Cause::NoCtsLine: {
+        const std::string driver = advice.reason.value_or("");
+        const std::string its = driver.empty() ? "its driver" : "its driver, " + driver + ",";
+        return {its + " reports no CTS line, so no card can be read through it: use a "
+                      "USB-serial board with a CH340, PL2303, CP2102 or FT232R chip",
+                "", "",
+                "This port cannot read a card: " + its +
+                    " reports no CTS line. Use a USB-serial board with a CH340, PL2303, CP2102 "
+                    "or FT232R chip.",
                 SerialBoard};
     }
     }

@@ -19,6 +19,7 @@ PortAssessment Assess(const OfferedPort& port, const std::vector<PortWay>& ways,
             }
             continue;
         }
+        // Busy or unsuitable: no later way may be tried.
         assessment.state = answer.state;
         assessment.advice = answer.advice;
         if (answer.state == PortState::Ready) {
@@ -36,6 +37,14 @@ PortAssessment Assess(const OfferedPort& port, const std::vector<PortWay>& ways,
 PortAssessment AssessPort(const OfferedPort& port, const std::vector<PortWay>& ways) {
     const PortWay* readyWay = nullptr;
     return Assess(port, ways, &readyWay);
+}
+
+std::optional<WayAnswer> UnsuitableAnswer(const ListedPort& port) {
+    if (port.driver && !SettleFor(*port.driver)) {
+        return WayAnswer{PortState::Unsuitable,
+                         {Cause::NoCtsLine, std::nullopt, port.driver->name}};
+    }
+    return std::nullopt;
 }
 
 Opening OpeningOf(std::unique_ptr<reader::PortIo> port) {
@@ -57,6 +66,8 @@ std::string StateText(const PortAssessment& assessment) {
         return "ready (direct I/O)";
     case PortState::Busy:
         return "busy: held by " + assessment.advice.holder.value_or("another program");
+    case PortState::Unsuitable:
+        return "unsuitable (no CTS)";
     case PortState::Refused:
         break;
     }
@@ -66,7 +77,8 @@ std::string StateText(const PortAssessment& assessment) {
 std::unique_ptr<reader::PortIo> OpenByWays(const OfferedPort& port,
                                            const std::vector<PortWay>& ways, ClaimClock& clock) {
     PortAssessment last;
-    Cause taken = Cause::HeldByAnotherProgram;
+    std::function<PortAdvice()> taken;
+    std::function<PortAdvice()> gone;
     std::unique_ptr<reader::PortIo> opened;
     const OpenOutcome outcome = ClaimWithinLimit(
         [&](std::chrono::milliseconds mayWait) {
@@ -76,6 +88,7 @@ std::unique_ptr<reader::PortIo> OpenByWays(const OfferedPort& port,
                 return last.state == PortState::Busy ? OpenOutcome::Busy : OpenOutcome::Unavailable;
             }
             taken = readyWay->taken;
+            gone = readyWay->gone;
             Opening opening = readyWay->open(mayWait);
             opened = std::move(opening.port);
             return opening.outcome;
@@ -88,11 +101,17 @@ std::unique_ptr<reader::PortIo> OpenByWays(const OfferedPort& port,
     case OpenOutcome::Busy:
         // The way found the holder itself when the records did not name one.
         if (last.state != PortState::Busy) {
-            last.advice = {taken, std::nullopt};
+            last.advice = taken();
         }
         return std::make_unique<BusyPort>(last.advice);
     case OpenOutcome::Unavailable:
         break;
+    }
+    if (last.state == PortState::Ready && gone) {
+        last.advice = gone();
+    }
+    if (last.state == PortState::Unsuitable) {
+        return std::make_unique<UnsuitablePort>(last.advice);
     }
     return std::make_unique<RefusedPort>(last.advice);
 }

@@ -14,6 +14,14 @@ std::uint16_t RefusedPort::ReadPort(std::uint16_t) {
     throw PrivilegedInstruction(advice_);
 }
 
+void UnsuitablePort::WritePort(std::uint16_t, std::uint16_t) {
+    throw PortUnsuitable(advice_);
+}
+
+std::uint16_t UnsuitablePort::ReadPort(std::uint16_t) {
+    throw PortUnsuitable(advice_);
+}
+
 void BusyPort::WritePort(std::uint16_t, std::uint16_t) {
     throw PortBusy(advice_);
 }
@@ -23,11 +31,11 @@ std::uint16_t BusyPort::ReadPort(std::uint16_t) {
 }
 
 void FailedPort::WritePort(std::uint16_t, std::uint16_t) {
-    throw std::runtime_error(message_);
+    throw PortFailed(message_, advice_);
 }
 
 std::uint16_t FailedPort::ReadPort(std::uint16_t) {
-    throw std::runtime_error(message_);
+    throw PortFailed(message_, advice_);
 }
 
 } // namespace ports

@@ -22,6 +22,13 @@ bool InCounterArea(std::int32_t bit) {
 
 std::int32_t ReadCard(PortIo& port, Timing& timing, std::int32_t portBase, std::int32_t delayCount,
                       card::CardImage& image) {
+    ReadProgress progress;
+    return *ReadCard(port, timing, portBase, delayCount, image, progress);
+}
+
+std::optional<std::int32_t> ReadCard(PortIo& port, Timing& timing, std::int32_t portBase,
+                                     std::int32_t delayCount, card::CardImage& image,
+                                     ReadProgress& progress) {
     const auto dataRegister = static_cast<std::uint16_t>(portBase);
     const auto statusRegister = static_cast<std::uint16_t>(portBase + 1);
 
@@ -41,7 +48,12 @@ std::int32_t ReadCard(PortIo& port, Timing& timing, std::int32_t portBase, std::
     // the whole card has been read, never to a mix of two cards.
     card::CardImage read;
 
+    bool stopped = false;
     for (std::int32_t i = 1; i <= CardBits; ++i) {
+        if (progress.stopWanted()) {
+            stopped = true;
+            break;
+        }
         weight /= 2;
         timing.Wait(delayCount);
         const auto s = static_cast<std::uint8_t>(port.ReadPort(statusRegister));
@@ -71,10 +83,14 @@ std::int32_t ReadCard(PortIo& port, Timing& timing, std::int32_t portBase, std::
         }
         port.WritePort(dataRegister, ClockHigh);
         port.WritePort(dataRegister, LinesLow);
+        progress.bitRead(i);
     }
     port.WritePort(dataRegister, LinesLow);
-    image = std::move(read);
     timing.Sleep(10);
+    if (stopped) {
+        return std::nullopt;
+    }
+    image = std::move(read);
     return CreditUnits;
 }
 

@@ -68,22 +68,29 @@ PortWay DirectWay(const OfferedPort& port, bool kernelListsPorts, const KernelPo
 PortWay TtyWay(const ListedPort& listed, std::uint16_t base, const KernelPortAccess& kernel) {
     PortWay way;
     way.access = PortAccessWay::Serial;
-    way.taken = Cause::SerialPortHeld;
+    // The services known to take such boards, which may hold it out of this user's sight.
+    way.taken = [&kernel] {
+        return PortAdvice{Cause::SerialPortHeld, std::nullopt, kernel.lineGrabbers()};
+    };
+    way.gone = [] { return PortAdvice{Cause::NoSerialDevice}; };
     way.assess = [listed, &kernel]() -> WayAnswer {
+        if (const auto unsuitable = UnsuitableAnswer(listed)) {
+            return *unsuitable;
+        }
         if (!listed.device) {
             return {PortState::Refused, {Cause::NoSerialDevice, std::nullopt}};
         }
         // A program that has the port open would see its lines move under it, and move them.
         if (const auto holder = kernel.ttyHolder(listed)) {
-            return {PortState::Busy, {Cause::SerialPortHeld, holder}};
+            return {PortState::Busy, {Cause::SerialPortHeld, holder, kernel.lineGrabbers()}};
         }
+        // Judged without opening the device: an open would raise DTR and RTS, and the last close
+        // drop them. A read learns of an exclusive holder out of sight.
         switch (kernel.tty(listed)) {
         case TtyAccess::Opens:
             return {PortState::Ready, {}};
         case TtyAccess::Denied:
             return {PortState::Refused, {Cause::NotInGroupDialout, std::nullopt}};
-        case TtyAccess::Exclusive:
-            return {PortState::Busy, {Cause::SerialPortHeld, std::nullopt}};
         case TtyAccess::Missing:
             break;
         }
@@ -126,13 +133,14 @@ KernelPortAccess ThisKernel(const std::string& procRoot, const std::string& devi
                               mayWait);
     };
     kernel.openDirect = OpenDirectPort;
-    kernel.tty = [](const ListedPort& port) { return ProbeTty(port.device.value_or("")); };
+    kernel.tty = [](const ListedPort& port) { return TtyRights(port.device.value_or("")); };
     kernel.ttyHolder = [processRoot](const ListedPort& port) {
         return SerialHolder(port.device.value_or(""), processRoot);
     };
     kernel.openTty = [](const ListedPort& port, std::uint16_t base) {
         return OpenTtyPort(port.device.value_or(""), base);
     };
+    kernel.lineGrabbers = [processRoot] { return RunningLineGrabbers(processRoot); };
     return kernel;
 }
 

@@ -27,6 +27,8 @@ struct KernelPortAccess {
     std::function<TtyAccess(const ListedPort&)> tty;
     std::function<std::optional<std::string>(const ListedPort&)> ttyHolder;
     std::function<Opening(const ListedPort&, std::uint16_t base)> openTty;
+    // The services known to take serial boards that run now: "ModemManager, brltty".
+    std::function<std::optional<std::string>()> lineGrabbers;
 };
 
 // Linux's ways to a port, in order: the kernel's device (ppdev) for a parallel port it lists, then

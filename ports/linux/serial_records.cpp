@@ -2,8 +2,11 @@
 
 #include "record_files.h"
 
+#include <chrono>
 #include <climits>
 #include <dirent.h>
+#include <set>
+#include <sstream>
 #include <unistd.h>
 
 namespace ports {
@@ -25,6 +28,71 @@ std::optional<std::string> LinkTarget(const std::string& link) {
         return std::nullopt;
     }
     return std::string(target, static_cast<std::size_t>(length));
+}
+
+// The terminals the kernel writes its console to: "tty0 ttyS0".
+std::set<std::string> ConsoleTerminals(const std::string& ttyClass) {
+    std::set<std::string> names;
+    std::istringstream active(FirstLineOf(ttyClass + "/console/active").value_or(""));
+    for (std::string name; active >> name;) {
+        names.insert(name);
+    }
+    return names;
+}
+
+// "1ms", "125us", as the kernel writes an endpoint's interval.
+std::optional<std::chrono::microseconds> IntervalText(const std::string& text) {
+    std::size_t digits = 0;
+    while (digits < text.size() && digits < 7 && text[digits] >= '0' && text[digits] <= '9') {
+        ++digits;
+    }
+    if (digits == 0) {
+        return std::nullopt;
+    }
+    const long value = std::stol(text.substr(0, digits));
+    const std::string unit = text.substr(digits);
+    if (unit == "ms") {
+        return std::chrono::milliseconds(value);
+    }
+    if (unit == "us") {
+        return std::chrono::microseconds(value);
+    }
+    return std::nullopt;
+}
+
+// The polling interval of an interrupt IN endpoint among folder's ep_NN entries.
+std::optional<std::chrono::microseconds> InterruptInterval(const std::string& folder) {
+    DIR* entries = ::opendir(folder.c_str());
+    if (entries == nullptr) {
+        return std::nullopt;
+    }
+    std::optional<std::chrono::microseconds> interval;
+    while (const dirent* entry = ::readdir(entries)) {
+        const std::string endpoint = folder + "/" + entry->d_name;
+        if (std::string(entry->d_name).compare(0, 3, "ep_") == 0 &&
+            FirstLineOf(endpoint + "/type") == "Interrupt" &&
+            FirstLineOf(endpoint + "/direction") == "in") {
+            interval = IntervalText(FirstLineOf(endpoint + "/interval").value_or(""));
+            break;
+        }
+    }
+    ::closedir(entries);
+    return interval;
+}
+
+// A USB-serial board's tty hangs under its port's device, whose parent is the USB interface
+// with the endpoints; an ACM port's device is the interface itself.
+SerialDriver DriverOf(const std::string& folder, bool uart) {
+    SerialDriver driver;
+    driver.uart = uart;
+    if (const auto target = LinkTarget(folder + "/device/driver")) {
+        driver.name = target->substr(target->rfind('/') + 1);
+    }
+    driver.interruptInterval = InterruptInterval(folder + "/device/..");
+    if (!driver.interruptInterval) {
+        driver.interruptInterval = InterruptInterval(folder + "/device");
+    }
+    return driver;
 }
 
 bool HasOpen(const std::string& processFolder, const std::string& device) {
@@ -49,14 +117,17 @@ bool HasOpen(const std::string& processFolder, const std::string& device) {
 std::vector<ListedPort> ListSerialPorts(const std::string& ttyClass,
                                         const std::string& deviceRoot) {
     std::vector<ListedPort> listed;
+    const std::set<std::string> console = ConsoleTerminals(ttyClass);
     for (const std::string prefix : SerialPrefixes) {
+        const bool uarts = prefix == "ttyS";
         for (const auto& [number, folder] : NumberedEntries(ttyClass, prefix)) {
-            if (prefix == "ttyS" && !HasUart(folder)) {
-                continue;
-            }
             ListedPort port;
             port.name = prefix + std::to_string(number);
+            if ((uarts && !HasUart(folder)) || console.count(port.name) != 0) {
+                continue;
+            }
             port.kind = PortKind::Serial;
+            port.driver = DriverOf(folder, uarts);
             const std::string device = deviceRoot + "/" + port.name;
             if (::access(device.c_str(), F_OK) == 0) {
                 port.device = device;
@@ -65,6 +136,27 @@ std::vector<ListedPort> ListSerialPorts(const std::string& ttyClass,
         }
     }
     return listed;
+}
+
+std::optional<std::string> RunningLineGrabbers(const std::string& procRoot) {
+    static const char* const Grabbers[] = {"ModemManager", "brltty", "gpsd"};
+    std::set<std::string> running;
+    for (const auto& entry : NumberedEntries(procRoot, "")) {
+        const std::optional<std::string> name = FirstLineOf(entry.second + "/comm");
+        for (const char* grabber : Grabbers) {
+            if (name == grabber) {
+                running.insert(*name);
+            }
+        }
+    }
+    if (running.empty()) {
+        return std::nullopt;
+    }
+    std::string list;
+    for (const std::string& name : running) {
+        list += (list.empty() ? "" : ", ") + name;
+    }
+    return list;
 }
 
 std::optional<std::string> SerialHolder(const std::string& device, const std::string& procRoot) {

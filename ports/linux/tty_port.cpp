@@ -1,8 +1,10 @@
 #include "tty_port.h"
 
 #include "modem_lines.h"
+#include "ports/port_error.h"
 #include "ports/stand_in_ports.h"
 #include "serial_lines_port.h"
+#include "serial_records.h"
 
 #include <cerrno>
 #include <cstring>
@@ -23,7 +25,8 @@ int KernelBits(unsigned lines) {
 }
 
 [[noreturn]] void FailLines(const char* what) {
-    throw std::runtime_error(SerialPortFailure(what, std::strerror(errno)));
+    const std::string message = SerialPortFailure(what, std::strerror(errno));
+    throw PortFailed(message, {Cause::SerialPortFails, std::nullopt, RunningLineGrabbers()});
 }
 
 // The tty's modem-control calls: TIOCMBIS and TIOCMBIC move only the lines they are given.
@@ -75,22 +78,13 @@ Opening Failed(int fd, const char* step) {
 
 } // namespace
 
-TtyAccess ProbeTty(const std::string& device) {
-    const int fd = ::open(device.c_str(), Flags);
-    if (fd >= 0) {
-        ::close(fd);
+TtyAccess TtyRights(const std::string& device) {
+    // As this process's own user and groups, which the start may have changed.
+    if (::faccessat(AT_FDCWD, device.c_str(), R_OK | W_OK, AT_EACCESS) == 0) {
         return TtyAccess::Opens;
     }
-    switch (errno) {
-    case EACCES:
-    case EPERM:
-        return TtyAccess::Denied;
-    case EBUSY:
-        return TtyAccess::Exclusive;
-    default:
-        break;
-    }
-    return TtyAccess::Missing;
+    return errno == EACCES || errno == EPERM || errno == EROFS ? TtyAccess::Denied
+                                                               : TtyAccess::Missing;
 }
 
 Opening OpenTtyPort(const std::string& device, std::uint16_t portBase) {

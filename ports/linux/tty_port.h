@@ -6,12 +6,12 @@
 
 namespace ports {
 
-// What opening a serial port's device would do for this user now.
-enum class TtyAccess { Opens, Missing, Denied, Exclusive };
+// What opening a serial port's device would do for this user now, as far as its node's rights
+// tell.
+enum class TtyAccess { Opens, Missing, Denied };
 
-// Opens the device and closes it again, without becoming its controlling terminal or waiting
-// for a carrier.
-TtyAccess ProbeTty(const std::string& device);
+// From the node alone: opening a tty moves its lines.
+TtyAccess TtyRights(const std::string& device);
 
 // The serial port's modem lines as the registers at portBase, for as long as the port given
 // lives: opened exclusively (TIOCEXCL), without becoming the controlling terminal; its settings

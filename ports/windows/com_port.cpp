@@ -1,6 +1,7 @@
 #include "com_port.h"
 
 #include "modem_lines.h"
+#include "ports/port_error.h"
 #include "ports/stand_in_ports.h"
 #include "serial_lines_port.h"
 
@@ -70,20 +71,24 @@ std::string SystemReason(DWORD error) {
 
 // What a failed open tells: ERROR_ACCESS_DENIED on a COM port means that another program has
 // it open, since Windows opens a COM port for one program at a time.
-ComAccess AccessAfter(DWORD error) {
+Opening OpeningAfter(DWORD error) {
     switch (error) {
     case ERROR_ACCESS_DENIED:
-        return {ComAccess::State::InUse, {}};
+        return {OpenOutcome::Busy, nullptr};
     case ERROR_FILE_NOT_FOUND:
-        return {ComAccess::State::Missing, {}};
+        return {OpenOutcome::Unavailable, nullptr};
     default:
         break;
     }
-    return {ComAccess::State::Fails, SystemReason(error)};
+    const std::string reason = SystemReason(error);
+    return {OpenOutcome::Failed,
+            std::make_unique<FailedPort>(SerialPortFailure("open", reason),
+                                         PortAdvice{Cause::ComPortFails, std::nullopt, reason})};
 }
 
 [[noreturn]] void FailLines(const char* step) {
-    throw std::runtime_error(SerialPortFailure(step, SystemReason(::GetLastError())));
+    throw PortFailed(SerialPortFailure(step, SystemReason(::GetLastError())),
+                     {Cause::SerialPortFails});
 }
 
 class ComModemLines : public ModemLines {
@@ -151,30 +156,10 @@ Opening Failed(CommCalls& calls, HANDLE port) {
 
 } // namespace
 
-ComAccess ProbeComPort(const std::wstring& path, CommCalls& calls) {
-    const HANDLE port = calls.Open(path);
-    if (port == INVALID_HANDLE_VALUE) {
-        return AccessAfter(::GetLastError());
-    }
-    calls.Close(port);
-    return {ComAccess::State::Opens, {}};
-}
-
 Opening OpenComPort(const std::wstring& path, std::uint16_t portBase, CommCalls& calls) {
     const HANDLE port = calls.Open(path);
     if (port == INVALID_HANDLE_VALUE) {
-        const ComAccess access = AccessAfter(::GetLastError());
-        switch (access.state) {
-        case ComAccess::State::InUse:
-            return {OpenOutcome::Busy, nullptr};
-        case ComAccess::State::Fails:
-            return {OpenOutcome::Failed,
-                    std::make_unique<FailedPort>(SerialPortFailure("open", access.reason))};
-        case ComAccess::State::Opens:
-        case ComAccess::State::Missing:
-            break;
-        }
-        return {OpenOutcome::Unavailable, nullptr};
+        return OpeningAfter(::GetLastError());
     }
     DCB found{};
     found.DCBlength = sizeof(found);

@@ -26,20 +26,11 @@ public:
 // Windows' own, for the program's life.
 CommCalls& WindowsCommCalls();
 
-// What opening a COM port would do for the program now.
-struct ComAccess {
-    enum class State { Opens, InUse, Missing, Fails };
-    State state = State::Missing;
-    std::string reason; // the system's words, when it fails
-};
-
-// Opens the port and closes it again, which touches no line that Windows' own open does not.
-ComAccess ProbeComPort(const std::wstring& path, CommCalls& calls);
-
 // The port's modem lines as the registers at portBase, for as long as the port given lives
 // (calls must outlive it): open to this program alone, as Windows opens every COM port; its
 // settings and the levels of DTR and RTS are put back when it ends. Busy while another program
-// has it open, Unavailable when it is gone.
+// has it open, Unavailable when it is gone, Failed with the system's reason and its advice
+// otherwise.
 Opening OpenComPort(const std::wstring& path, std::uint16_t portBase, CommCalls& calls);
 
 } // namespace ports

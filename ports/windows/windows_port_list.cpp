@@ -30,6 +30,31 @@ std::optional<std::string> NumberedName(const std::wstring& name, const char* pr
     return narrow;
 }
 
+// Service names are ASCII; anything else names no driver the program knows.
+std::string Narrow(const std::wstring& text) {
+    std::string narrow;
+    for (const wchar_t c : text) {
+        narrow += c > 0 && c <= 0x7F ? static_cast<char>(c) : '?';
+    }
+    return narrow;
+}
+
+bool OverBluetooth(PortsClassRecords& records) {
+    return card::AsciiLower(Narrow(records.Enumerator().value_or(L""))) == "bthenum" ||
+           card::AsciiLower(Narrow(records.Service().value_or(L""))) == "bthmodem";
+}
+
+SerialDriver DriverOf(PortsClassRecords& records) {
+    SerialDriver driver;
+    driver.name = Narrow(records.Service().value_or(L""));
+    // Windows' own driver of the PC's 16550 UARTs.
+    driver.uart = card::AsciiLower(driver.name) == "serial";
+    if (const auto latency = records.LatencyTimer(); latency && *latency > 0 && *latency <= 255) {
+        driver.latencyTimer = std::chrono::milliseconds(*latency);
+    }
+    return driver;
+}
+
 unsigned long NumberOf(const ListedPort& port) {
     return std::stoul(port.name.substr(3));
 }
@@ -52,11 +77,15 @@ std::vector<ListedPort> ListWindowsPorts(PortsClassRecords& records) {
             continue;
         }
         if (const auto name = NumberedName(*portName, "COM")) {
+            if (OverBluetooth(records)) {
+                continue;
+            }
             ListedPort port;
             port.name = *name;
             port.kind = PortKind::Serial;
             // The form that opens every COM port; a bare name opens COM1 to COM9 only.
             port.device = "\\\\.\\" + *name;
+            port.driver = DriverOf(records);
             serial.push_back(port);
             continue;
         }

@@ -25,12 +25,21 @@ public:
     virtual std::optional<std::wstring> PortName() = 0;
     // The I/O ranges the system allocated to the device, in the order it keeps them.
     virtual std::vector<IoRange> AllocatedIoRanges() = 0;
+    // The service of the driver Windows bound to the device ("FTSER2K", "Serial", "usbser").
+    virtual std::optional<std::wstring> Service() = 0;
+    // The bus that enumerated the device ("USB", "FTDIBUS", "BTHENUM").
+    virtual std::optional<std::wstring> Enumerator() = 0;
+    // The device's LatencyTimer value in milliseconds, which FTDI's driver keeps.
+    virtual std::optional<unsigned long> LatencyTimer() = 0;
 };
 
 // The parallel ports (LPTn) among the class's devices, then the serial ones (COMn) by number.
 // A parallel port's first allocated I/O range is its base, a second its ECP registers; one
 // without an I/O range, or past the 16-bit address space, is no port the program can address.
-// A serial port needs none: its device is the name Windows opens it by ("\\.\COM3").
+// A serial port needs none: its device is the name Windows opens it by ("\\.\COM3"), and its
+// driver the service Windows bound, with FTDI's latency timer where the system records one. A
+// Bluetooth link's COM port carries no modem lines of a board, and its open may block for
+// seconds while Windows looks for the far device: it is left out.
 std::vector<ListedPort> ListWindowsPorts(PortsClassRecords& records);
 
 // The Ports class of this system, through the setup API.

@@ -55,6 +55,29 @@ public:
         return std::wstring(name);
     }
 
+    std::optional<std::wstring> Service() override { return TextProperty(SPDRP_SERVICE); }
+    std::optional<std::wstring> Enumerator() override {
+        return TextProperty(SPDRP_ENUMERATOR_NAME);
+    }
+
+    std::optional<unsigned long> LatencyTimer() override {
+        const HKEY key = ::SetupDiOpenDevRegKey(devices_, &device_, DICS_FLAG_GLOBAL, 0, DIREG_DEV,
+                                                KEY_QUERY_VALUE);
+        if (key == INVALID_HANDLE_VALUE) {
+            return std::nullopt;
+        }
+        DWORD value = 0;
+        DWORD type = 0;
+        DWORD size = sizeof(value);
+        const LONG result = ::RegQueryValueExW(key, L"LatencyTimer", nullptr, &type,
+                                               reinterpret_cast<BYTE*>(&value), &size);
+        ::RegCloseKey(key);
+        if (result != ERROR_SUCCESS || type != REG_DWORD) {
+            return std::nullopt;
+        }
+        return value;
+    }
+
     std::vector<IoRange> AllocatedIoRanges() override {
         std::vector<IoRange> ranges;
         LOG_CONF configuration = 0;
@@ -84,6 +107,18 @@ public:
     }
 
 private:
+    std::optional<std::wstring> TextProperty(DWORD property) {
+        wchar_t text[256] = {};
+        DWORD type = 0;
+        if (!::SetupDiGetDeviceRegistryPropertyW(devices_, &device_, property, &type,
+                                                 reinterpret_cast<BYTE*>(text),
+                                                 sizeof(text) - sizeof(wchar_t), nullptr) ||
+            type != REG_SZ) {
+            return std::nullopt;
+        }
+        return std::wstring(text);
+    }
+
     HDEVINFO devices_;
     SP_DEVINFO_DATA device_{};
     DWORD index_ = 0;

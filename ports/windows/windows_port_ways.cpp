@@ -10,21 +10,16 @@ namespace {
 PortWay ComWay(const ListedPort& listed, std::uint16_t base, const WindowsPortAccess& system) {
     PortWay way;
     way.access = PortAccessWay::Serial;
-    way.taken = Cause::ComPortInUse;
-    way.assess = [listed, &system]() -> WayAnswer {
-        const ComAccess access = system.com(listed);
-        switch (access.state) {
-        case ComAccess::State::Opens:
-            return {PortState::Ready, {}};
-        case ComAccess::State::InUse:
-            // Windows does not tell which program has it open.
-            return {PortState::Busy, {Cause::ComPortInUse}};
-        case ComAccess::State::Missing:
-            return {PortState::Refused, {Cause::NoComPort}};
-        case ComAccess::State::Fails:
-            break;
+    // Windows does not tell which program has it open.
+    way.taken = [] { return PortAdvice{Cause::ComPortInUse}; };
+    way.gone = [] { return PortAdvice{Cause::NoComPort}; };
+    // Listed as present: whether another program has it open only an open can tell, and an
+    // open may block for seconds (a Bluetooth port) or move the lines. A read finds out.
+    way.assess = [listed]() -> WayAnswer {
+        if (const auto unsuitable = UnsuitableAnswer(listed)) {
+            return *unsuitable;
         }
-        return {PortState::Refused, {Cause::ComPortFails, std::nullopt, access.reason}};
+        return {PortState::Ready, {}};
     };
     way.open = [listed, base, &system](std::chrono::milliseconds) {
         return system.openCom(listed, base);
@@ -76,15 +71,11 @@ std::vector<PortWay> WindowsPortWays(const OfferedPort& port, const WindowsPortA
 }
 
 WindowsPortAccess ThisWindows() {
-    return {
-        [] { return ProbeInpOut(InpOutLibrary); },
-        [] { return OpenInpOutPort(InpOutLibrary); },
-        PortInstructionsGranted,
-        OpenPortInstructions,
-        [](const ListedPort& port) { return ProbeComPort(DevicePath(port), WindowsCommCalls()); },
-        [](const ListedPort& port, std::uint16_t base) {
-            return OpenComPort(DevicePath(port), base, WindowsCommCalls());
-        }};
+    return {[] { return ProbeInpOut(InpOutLibrary); }, [] { return OpenInpOutPort(InpOutLibrary); },
+            PortInstructionsGranted, OpenPortInstructions,
+            [](const ListedPort& port, std::uint16_t base) {
+                return OpenComPort(DevicePath(port), base, WindowsCommCalls());
+            }};
 }
 
 PortSystem ThisSystem() {

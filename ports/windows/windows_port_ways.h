@@ -16,8 +16,7 @@ struct WindowsPortAccess {
     std::function<std::unique_ptr<reader::PortIo>()> openInpOut;
     std::function<bool(std::uint16_t base)> portInstructions;
     std::function<std::unique_ptr<reader::PortIo>()> openPortInstructions;
-    // A COM port: what opening it would do now, and the port itself.
-    std::function<ComAccess(const ListedPort&)> com;
+    // A COM port.
     std::function<Opening(const ListedPort&, std::uint16_t base)> openCom;
 };
 

@@ -4,6 +4,7 @@
 #include "ports/stand_in_ports.h"
 #include "reader/demo_card.h"
 #include "reader/simulated_card.h"
+#include "support/late_board.h"
 
 #include <nlohmann/json.hpp>
 
@@ -100,11 +101,11 @@ TEST_F(PortsMachine, PortsJsonHasEveryFieldOfEachPort) {
     EXPECT_EQ(json["ports"][2],
               nlohmann::json::parse(R"({"name":"$D010","kind":"parallel","base":53264,
         "ecp_base":53272,"device":"/dev/parport0","holder":"none","access":"ppdev",
-        "state":"ready","advice":""})"));
+        "state":"ready","advice":"","settle_ms":null,"settle_reason":null})"));
     EXPECT_EQ(json["ports"][1],
               nlohmann::json::parse(R"({"name":"$278","kind":"parallel","base":632,
         "ecp_base":null,"device":null,"holder":null,"access":"direct","state":"ready",
-        "advice":""})"));
+        "advice":"","settle_ms":null,"settle_reason":null})"));
     const auto& busy = json["ports"][0];
     EXPECT_EQ(busy["state"], "busy");
     EXPECT_EQ(busy["holder"], "lp");
@@ -185,6 +186,7 @@ TEST_F(PortsMachine, ARefusedReadGivesThatPortsAdviceAsItsSecondLine) {
 }
 
 // The same machine with a USB-serial board plugged in.
+// A CH340 board whose interrupt endpoint the kernel polls every 0.2 ms.
 class SerialMachine : public PortsMachine {
 protected:
     SerialMachine() {
@@ -192,6 +194,7 @@ protected:
         board.name = "ttyUSB0";
         board.device = "/dev/ttyUSB0";
         board.kind = ports::PortKind::Serial;
+        board.driver = ports::SerialDriver{"ch341-uart", std::chrono::microseconds(200)};
         listed.push_back(board);
     }
     // The number the board is known by: none of the parallel ports' bases.
@@ -206,7 +209,93 @@ TEST_F(SerialMachine, PortsListsTheBoardAfterTheParallelPortsWithItsKindDeviceAn
     ASSERT_EQ(json["ports"].size(), 4u) << outcome.out;
     EXPECT_EQ(json["ports"][3], nlohmann::json::parse(R"({"name":"ttyUSB0","kind":"serial",
         "base":null,"ecp_base":null,"device":"/dev/ttyUSB0","holder":null,"access":"serial",
-        "state":"ready","advice":""})"));
+        "state":"ready","advice":"","settle_ms":0.45,
+        "settle_reason":"ch341-uart reports the lines by interrupt every 0.2 ms"})"));
+}
+
+TEST_F(SerialMachine, PortsTellsTheBoardsWaitAndWhy) {
+    answers[Board] = Ready;
+    const auto lines = Lines(Run({"ports"}).out);
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[6], "ttyUSB0  /dev/ttyUSB0   ready (serial)");
+    EXPECT_EQ(lines[7], "  waits 0.45 ms after each change of the lines: ch341-uart reports the "
+                        "lines by interrupt every 0.2 ms");
+}
+
+// A modem's ACM port: its driver reports CTS always asserted.
+class AcmMachine : public SerialMachine {
+protected:
+    AcmMachine() {
+        listed.back().name = "ttyACM0";
+        listed.back().device = "/dev/ttyACM0";
+        listed.back().driver = ports::SerialDriver{"cdc_acm"};
+        answers[Board] = {PortState::Unsuitable, {Cause::NoCtsLine, std::nullopt, "cdc_acm"}};
+    }
+};
+
+TEST_F(AcmMachine, PortsListsAPortWithoutCtsAsUnsuitableWithItsAdvice) {
+    const Outcome outcome = Run({"ports"});
+    const auto lines = Lines(outcome.out);
+    ASSERT_EQ(lines.size(), 8u) << outcome.out;
+    EXPECT_EQ(lines[6], "ttyACM0  /dev/ttyACM0   unsuitable (no CTS)");
+    EXPECT_EQ(lines[7], "  its driver, cdc_acm, reports no CTS line, so no card can be read "
+                        "through it: use a USB-serial board with a CH340, PL2303, CP2102 or FT232R "
+                        "chip.");
+    const auto json = nlohmann::json::parse(Run({"ports", "--json"}).out);
+    EXPECT_EQ(json["ports"][3]["state"], "unsuitable");
+    EXPECT_EQ(json["ports"][3]["settle_ms"], nullptr);
+}
+
+TEST_F(AcmMachine, AReadThereFailsAndOpensNothing) {
+    const Outcome outcome = Run({"read", "--port", "ttyACM0"});
+    EXPECT_EQ(outcome.status, 4);
+    const auto lines = Lines(outcome.err);
+    ASSERT_EQ(lines.size(), 2u) << outcome.err;
+    EXPECT_EQ(lines[0], "orva-card: Serial port unsuitable.");
+    EXPECT_NE(lines[1].find("USB-serial board"), std::string::npos) << lines[1];
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_TRUE(opened.empty());
+}
+
+// The board shows the card's output only 0.3 ms after its lines move, less than the wait its
+// driver gets.
+class LateSerialMachine : public SerialMachine {
+protected:
+    LateSerialMachine() {
+        answers[Board] = Ready;
+        ports.ways = [this](const ports::OfferedPort& port, const std::vector<ListedPort>&) {
+            ports::PortWay way = wayTo(port);
+            if (port.kind == ports::PortKind::Serial) {
+                way.open = [this](std::chrono::milliseconds) {
+                    return ports::Opening{ports::OpenOutcome::Opened,
+                                          std::make_unique<test_support::LateBoard>(
+                                              card_, Board, std::chrono::microseconds(300))};
+                };
+            }
+            return std::vector<ports::PortWay>{way};
+        };
+    }
+
+    reader::SimulatedCard card_{reader::DemoCardMemory()};
+};
+
+TEST_F(LateSerialMachine, AReadWaitsAsTheDriverNeedsUnlessToldOtherwise) {
+    const Outcome waited = Run({"read", "--json", "--port", "ttyUSB0"});
+    ASSERT_EQ(waited.status, 0) << waited.err;
+    const auto json = nlohmann::json::parse(waited.out);
+    EXPECT_EQ(json.at("bytes").get<Bytes>(), DemoBytes());
+    EXPECT_EQ(json["settle_ms"], 0.45);
+
+    const Outcome hurried = Run({"read", "--json", "--settle", "0", "--port", "ttyUSB0"});
+    ASSERT_EQ(hurried.status, 0) << hurried.err;
+    const auto fast = nlohmann::json::parse(hurried.out);
+    EXPECT_NE(fast.at("bytes").get<Bytes>(), DemoBytes());
+    EXPECT_EQ(fast["settle_ms"], 0);
+    EXPECT_EQ(fast["settle_reason"], "given with --settle");
+
+    // A wait of the user's own, long enough.
+    const Outcome given = Run({"read", "--json", "--settle", "0.6", "--port", "ttyUSB0"});
+    EXPECT_EQ(nlohmann::json::parse(given.out).at("bytes").get<Bytes>(), DemoBytes());
 }
 
 TEST_F(SerialMachine, PortsTellsWhoHoldsTheBoardAndHowToStopIt) {

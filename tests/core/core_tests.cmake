@@ -8,6 +8,7 @@ set(portable_core_tests
     ${CMAKE_CURRENT_LIST_DIR}/credit_text_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/error_message_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/line_levels_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/line_settle_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/offered_ports_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/port_advice_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/port_assessment_test.cpp

@@ -28,7 +28,7 @@ struct FakeWay {
     PortAccessWay access = PortAccessWay::Direct;
     std::vector<ports::WayAnswer> answers{{PortState::Ready, {}}}; // the last one repeats
     OpenOutcome openOutcome = OpenOutcome::Opened;
-    Cause taken = Cause::HeldByAnotherProgram;
+    ports::PortAdvice taken{Cause::HeldByAnotherProgram};
     int assessed = 0;
     int opened = 0;
     int writes = 0;
@@ -48,7 +48,7 @@ struct FakeWay {
                     }
                     return opening;
                 },
-                taken};
+                [this] { return taken; }};
     }
 };
 
@@ -165,7 +165,7 @@ TEST_F(Ways, AClaimThatFindsAHolderItselfIsBusy) {
 // A serial port's way knows its own advice for a port that another program opened meanwhile.
 TEST_F(Ways, AClaimThatFindsAHolderItselfGivesItsWaysCause) {
     first.openOutcome = OpenOutcome::Busy;
-    first.taken = Cause::SerialPortHeld;
+    first.taken = {Cause::SerialPortHeld};
     try {
         open()->WritePort(0x378, 0);
         ADD_FAILURE() << "the busy port was written";

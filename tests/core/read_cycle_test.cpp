@@ -3,6 +3,7 @@
 #include "ports/port_error.h"
 #include "ports/stand_in_ports.h"
 #include "reader/credit_text.h"
+#include "reader/read_progress.h"
 #include "reader/simulated_card.h"
 
 #include "support/failing_port.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <vector>
@@ -204,6 +206,14 @@ TEST(ReadCycle, BytesOutsideTheCounterNeverChangeTheCredit) {
     }
 }
 
+void ExpectSameImage(const card::CardImage& image, const card::CardImage& before) {
+    for (int n = 1; n <= 64; ++n) {
+        EXPECT_EQ(image.CardBytes[n], before.CardBytes[n]) << n;
+        EXPECT_EQ(image.CardBinText[n], before.CardBinText[n]) << n;
+        EXPECT_EQ(image.CardHexText[n], before.CardHexText[n]) << n;
+    }
+}
+
 TEST(ReadCycle, RefusedPortFailsBeforeAnythingChanges) {
     ports::RefusedPort port;
     RecordingAdapter timing;
@@ -217,11 +227,7 @@ TEST(ReadCycle, RefusedPortFailsBeforeAnythingChanges) {
         EXPECT_STREQ(error.what(), "Privileged instruction");
     }
     EXPECT_TRUE(timing.log().empty());
-    for (int n = 1; n <= 64; ++n) {
-        EXPECT_EQ(image.CardBytes[n], before.CardBytes[n]);
-        EXPECT_EQ(image.CardBinText[n], before.CardBinText[n]);
-        EXPECT_EQ(image.CardHexText[n], before.CardHexText[n]);
-    }
+    ExpectSameImage(image, before);
 }
 
 class PortFailingPartWay : public ::testing::TestWithParam<int> {};
@@ -238,11 +244,7 @@ TEST_P(PortFailingPartWay, LeavesTheWholeImageAsItWas) {
     const card::CardImage before = image;
     EXPECT_THROW(reader::ReadCard(port, adapter, 0x378, 0, image), std::runtime_error);
     EXPECT_EQ(port.operations(), GetParam());
-    for (int n = 1; n <= 64; ++n) {
-        EXPECT_EQ(image.CardBytes[n], before.CardBytes[n]) << n;
-        EXPECT_EQ(image.CardBinText[n], before.CardBinText[n]) << n;
-        EXPECT_EQ(image.CardHexText[n], before.CardHexText[n]) << n;
-    }
+    ExpectSameImage(image, before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, PortFailingPartWay,
@@ -257,6 +259,90 @@ TEST(ReadCycle, PortThatNeverFailsCommitsTheWholeImage) {
     EXPECT_EQ(port.operations(), test_support::ReadCycleOperations);
     EXPECT_EQ(image.CardBytes[64], 0x00);
     EXPECT_EQ(image.CardBinText[64], " 00000000");
+}
+
+// Records how far the read says it has come at each sample, and asks it to stop while sampling
+// bit stopAt (0: never).
+class WatchedAdapter : public RecordingAdapter {
+public:
+    WatchedAdapter(reader::ReadProgress& progress, std::int32_t stopAt)
+        : RecordingAdapter(Filled(0x00)), progress_(progress), stopAt_(stopAt) {}
+
+    std::uint16_t ReadPort(std::uint16_t address) override {
+        seen.push_back(progress_.bitsRead());
+        if (progress_.bitsRead() + 1 == stopAt_) {
+            progress_.stop();
+        }
+        return RecordingAdapter::ReadPort(address);
+    }
+
+    std::vector<std::int32_t> seen;
+
+private:
+    reader::ReadProgress& progress_;
+    std::int32_t stopAt_;
+};
+
+TEST(ReadProgress, CountsEachBitAfterItIsReadAndGivesTheWholeReadsResult) {
+    reader::ReadProgress progress;
+    WatchedAdapter adapter(progress, 0);
+    card::CardImage image;
+    const std::optional<std::int32_t> units =
+        reader::ReadCard(adapter, adapter, 0x378, 20000, image, progress);
+    ASSERT_EQ(adapter.seen.size(), 512u);
+    for (std::size_t bit = 0; bit < 512; ++bit) {
+        EXPECT_EQ(adapter.seen[bit], static_cast<std::int32_t>(bit));
+    }
+    EXPECT_EQ(progress.bitsRead(), 512);
+    EXPECT_EQ(units, 37448);
+    EXPECT_EQ(image.CardBytes[64], 0x00);
+    EXPECT_EQ(adapter.writes, 1027);
+}
+
+struct StopCase {
+    const char* name;
+    std::int32_t stopAt; // the bit being read when the stop is asked; 0 before the read
+    int bitsRead;
+};
+
+class StoppedRead : public ::testing::TestWithParam<StopCase> {};
+
+// A window closed mid-read: the read ends at once, the card's lines go low as after a whole read
+// and no part of the card reaches the image.
+TEST_P(StoppedRead, EndsAfterTheBitBeingReadWithTheLinesLowAndTheImageUntouched) {
+    reader::ReadProgress progress;
+    WatchedAdapter adapter(progress, GetParam().stopAt);
+    if (GetParam().stopAt == 0) {
+        progress.stop();
+    }
+    card::CardImage image;
+    image.StoreReadByte(1, "00000111", 7);
+    const card::CardImage before = image;
+    EXPECT_EQ(reader::ReadCard(adapter, adapter, 0x378, 20000, image, progress), std::nullopt);
+    EXPECT_EQ(adapter.reads, GetParam().bitsRead);
+    EXPECT_EQ(progress.bitsRead(), GetParam().bitsRead);
+    const auto& log = adapter.log();
+    ASSERT_EQ(log.size(), 4u + static_cast<std::size_t>(GetParam().bitsRead) * 4u + 2u);
+    EXPECT_EQ(log[log.size() - 2], "W 378 0");
+    EXPECT_EQ(log.back(), "Sleep 10");
+    ExpectSameImage(image, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, StoppedRead,
+                         ::testing::Values(StopCase{"BeforeTheFirstBit", 0, 0},
+                                           StopCase{"AtTheFirstBit", 1, 1},
+                                           StopCase{"InTheCounter", 70, 70},
+                                           StopCase{"AtTheLastButOne", 511, 511}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Asked while the last bit is read, the read has nothing left to end: it is whole.
+TEST(ReadProgress, AStopAskedAtTheLastBitLeavesTheWholeRead) {
+    reader::ReadProgress progress;
+    WatchedAdapter adapter(progress, 512);
+    card::CardImage image;
+    image.StoreReadByte(64, "11111111", 0xFF);
+    EXPECT_EQ(reader::ReadCard(adapter, adapter, 0x378, 0, image, progress), 37448);
+    EXPECT_EQ(image.CardBytes[64], 0x00);
 }
 
 TEST(ReadCycle, SimulatedCardsReadBackInvertedAsThePortPresentsThem) {

@@ -6,7 +6,7 @@ namespace {
 
 TEST_F(FormTest, CreditIsWrittenWithTheLocaleDecimalComma) {
     ASSERT_EQ(QString(QLocale::system().decimalPoint()), ",");
-    form().BitBtn1->click();
+    readCard();
     EXPECT_EQ(form().Label1->text(), "Ostalo kredita: 18,44 Dinara");
 }
 

@@ -41,7 +41,7 @@ protected:
 };
 
 TEST_F(FileCommands, SaveThenLoadRestoresTheCardAndShowsTheHexView) {
-    form().BitBtn1->click();
+    readCard();
     const std::string read = imageBytes();
     const QString credit = form().Label1->text();
     save(path("card.ocb"));
@@ -63,7 +63,7 @@ TEST_F(FileCommands, SaveThenLoadRestoresTheCardAndShowsTheHexView) {
 TEST_F(FileCommands, ANameInSeveralScriptsIsSavedAndLoadedUnderThatName) {
     const std::string name = "\xC4\x8Dita\xC4\x8D-\xD0\xBA\xD0\xBB\xD1\x8E\xD1\x87-"
                              "\xE6\x97\xA5\xE6\x9C\xAC.ocb";
-    form().BitBtn1->click();
+    readCard();
     const std::string read = imageBytes();
     save(path(name));
     EXPECT_EQ(ReadFile(dir.file(name)), read);
@@ -115,7 +115,7 @@ TEST_F(FileCommands, SavingOverAnExistingFileAsksFirst) {
 
 TEST_F(FileCommands, TheConfirmationBoxAsksAndNoChangesNothing) {
     WriteFile(dir.file("card.ocb"), std::string(64, '\x5A'));
-    form().BitBtn1->click();
+    readCard();
     const std::string before = imageBytes();
     BoxSeen seen;
     ModalDriver driver;

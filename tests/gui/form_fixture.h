@@ -30,6 +30,15 @@ protected:
 
     TForm1& form() { return *form_; }
 
+    // Presses Read card and lets the window run until it has shown what the read gave.
+    void readCard() {
+        form_->BitBtn1->click();
+        waitForRead();
+    }
+    void waitForRead() {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !form_->readRunning(); }, 10000));
+    }
+
     QString cell(int column, int row) { return form_->Cells(column, row).text(); }
 
     reader::SimulatedCard demoCard_{reader::DemoCardMemory()};

@@ -198,6 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Keys, ReturnOnReadCardReadsTheCardAndShowsItInBinary) {
     form().BitBtn1->setFocus();
     QTest::keyClick(form().BitBtn1, Qt::Key_Return);
+    waitForRead();
     EXPECT_EQ(cell(1, 1), " 11010010");
     EXPECT_NE(form().Label1->text(), "Na kartici ostalo je :");
     form().BitBtn4->setFocus();

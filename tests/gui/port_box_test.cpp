@@ -51,7 +51,7 @@ TEST_F(AddInCardForm, ChoosingTheCardReadsIt) {
     const QRect item = list->visualRect(list->model()->index(2, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
     EXPECT_EQ(PortBase, 0xD010);
-    form().BitBtn1->click();
+    readCard();
     EXPECT_EQ(opened, (std::vector<std::uint16_t>{0xD010}));
     EXPECT_EQ(Card.CardBytes[1], reader::DemoCardImage[0]);
 }
@@ -79,7 +79,7 @@ TEST_P(TypedPortText, SelectsANamedPortOrShowsTheCurrentOneAgain) {
     EXPECT_EQ(PortBase, c.portBase);
     EXPECT_EQ(form().ComboBox1->currentText(), c.shown);
     EXPECT_EQ(form().ComboBox1->count(), 3);
-    form().BitBtn1->click();
+    readCard();
     EXPECT_EQ(opened, (std::vector<std::uint16_t>{static_cast<std::uint16_t>(c.portBase)}));
     EXPECT_EQ(form().ComboBox1->currentText(), c.shown);
 }
@@ -120,6 +120,7 @@ TEST_F(FormTest, AnAddressTheMachineDoesNotListIsNeverReadNorShown) {
     QTest::keyClicks(edit, QStringLiteral("$D010"));
     EXPECT_EQ(PortBase, 0x378);
     QTest::mouseClick(form().BitBtn1, Qt::LeftButton);
+    waitForRead();
     EXPECT_EQ(opened, (std::vector<std::uint16_t>{0x378}));
     EXPECT_EQ(form().ComboBox1->currentText(), "$378");
 }
@@ -149,7 +150,7 @@ TEST_F(SerialBoardForm, TheBoardComesLastUnderItsSystemNameAndChoosingItReadsThr
     const std::uint16_t board = static_cast<std::uint16_t>(PortBase);
     EXPECT_NE(board, 0x378);
     EXPECT_NE(board, 0xD010);
-    form().BitBtn1->click();
+    readCard();
     EXPECT_EQ(opened, (std::vector<std::uint16_t>{board}));
     EXPECT_EQ(Card.CardBytes[1], reader::DemoCardImage[0]);
     EXPECT_EQ(form().ComboBox1->currentText(), "ttyUSB0");
@@ -186,7 +187,7 @@ TEST_P(RefusedCardForm, TheErrorBoxKeepsItsTextAndGivesThePortsAdviceBelow) {
     type(QStringLiteral("$D010"));
     BoxSeen seen;
     ModalDriver driver;
-    driver.then(Answer("OK", &seen)).run([&] { form().BitBtn1->click(); });
+    driver.then(Answer("OK", &seen)).run([&] { readCard(); });
     EXPECT_TRUE(driver.allAnswered());
     EXPECT_EQ(seen.text, GetParam().text);
     EXPECT_EQ(seen.informativeText, GetParam().informativeText);

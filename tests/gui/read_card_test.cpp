@@ -17,7 +17,7 @@ QString Separator() {
 
 TEST_F(FormTest, ReadCardFillsTheImageShowsTheCreditAndTheBinaryView) {
     form().BitBtn3->click();
-    form().BitBtn1->click();
+    readCard();
     EXPECT_EQ(form().Label1->text(), "Ostalo kredita: 18" + Separator() + "44 Dinara");
     for (int row = 1; row <= 8; ++row) {
         for (int column = 1; column <= 8; ++column) {
@@ -41,10 +41,10 @@ TEST_F(FormTest, ReadCardUsesTheSelectedPort) {
     });
     form().show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
-    form().BitBtn1->click();
+    readCard();
     form().ComboBox1->setFocus();
     QTest::keyClick(form().ComboBox1, Qt::Key_Down);
-    form().BitBtn1->click();
+    readCard();
     EXPECT_EQ(opened, (std::vector<std::uint16_t>{0x378, 0x278}));
     EXPECT_EQ(Card.CardBytes[1], reader::DemoCardImage[0]);
 }
@@ -64,7 +64,7 @@ TEST_F(RefusedPortForm, ReportsAPrivilegedInstructionAndChangesNothing) {
     form().BitBtn4->click();
     BoxSeen seen;
     ModalDriver driver;
-    driver.then(Answer("OK", &seen)).run([&] { form().BitBtn1->click(); });
+    driver.then(Answer("OK", &seen)).run([&] { readCard(); });
     EXPECT_TRUE(driver.allAnswered());
     EXPECT_EQ(seen.title, "Orva Reader");
     EXPECT_EQ(seen.text, "Privileged instruction.");
@@ -97,7 +97,7 @@ TEST_F(BusyPortForm, ReportsTheBusyPortChangesNothingAndReadsOnceThePortIsFree) 
     form().BitBtn4->click();
     BoxSeen seen;
     ModalDriver driver;
-    driver.then(Answer("OK", &seen)).run([&] { form().BitBtn1->click(); });
+    driver.then(Answer("OK", &seen)).run([&] { readCard(); });
     EXPECT_TRUE(driver.allAnswered());
     EXPECT_EQ(seen.text, "Parallel port busy.");
     EXPECT_EQ(form().Label1->text(), "Na kartici ostalo je :");
@@ -107,7 +107,7 @@ TEST_F(BusyPortForm, ReportsTheBusyPortChangesNothingAndReadsOnceThePortIsFree) 
     // Still responsive: the ticker moves on and the next read works.
     const QString line = form().Label4->text();
     EXPECT_TRUE(QTest::qWaitFor([&] { return form().Label4->text() != line; }, 2000));
-    form().BitBtn1->click();
+    readCard();
     EXPECT_EQ(Card.CardBytes[1], reader::DemoCardImage[0]);
     EXPECT_EQ(form().Label1->text(), "Ostalo kredita: 18" + Separator() + "44 Dinara");
 }
@@ -144,7 +144,7 @@ TEST_P(PortFailingPartWayForm, ReportsTheErrorAndLeavesImageCreditAndGridAsTheyW
     form().BitBtn4->click();
     BoxSeen seen;
     ModalDriver driver;
-    driver.then(Answer("OK", &seen)).run([&] { form().BitBtn1->click(); });
+    driver.then(Answer("OK", &seen)).run([&] { readCard(); });
     EXPECT_TRUE(driver.allAnswered());
     EXPECT_EQ(seen.text, "Parallel port read failed: No such device.");
     EXPECT_EQ(form().Label1->text(), "Na kartici ostalo je :");

@@ -34,7 +34,11 @@ struct FakeKernel {
     std::optional<std::string> ttyHolder = std::nullopt;
     // Another program takes the port exclusively between the assessment and the open.
     bool ttyTakenMeanwhile = false;
+    // The board is pulled out between the assessment and the open.
+    bool ttyGoneMeanwhile = false;
+    int ttyOpens = 0;
     int ttyWrites = 0;
+    std::optional<std::string> lineGrabbers = std::nullopt;
 
     ports::KernelPortAccess access() {
         ports::KernelPortAccess kernel;
@@ -52,12 +56,17 @@ struct FakeKernel {
         kernel.tty = [this](const ports::ListedPort&) { return tty; };
         kernel.ttyHolder = [this](const ports::ListedPort&) { return ttyHolder; };
         kernel.openTty = [this](const ports::ListedPort&, std::uint16_t) {
+            ++ttyOpens;
             if (ttyTakenMeanwhile) {
                 return ports::Opening{ports::OpenOutcome::Busy, nullptr};
+            }
+            if (ttyGoneMeanwhile) {
+                return ports::Opening{ports::OpenOutcome::Unavailable, nullptr};
             }
             return ports::Opening{ports::OpenOutcome::Opened,
                                   std::make_unique<test_support::CountingPort>(ttyWrites)};
         };
+        kernel.lineGrabbers = [this] { return lineGrabbers; };
         return kernel;
     }
 };
@@ -93,6 +102,9 @@ ReadResult Read(const ports::OfferedPort& port, const std::vector<ports::PortWay
     } catch (const ports::PrivilegedInstruction& refused) {
         result.failed = PortState::Refused;
         result.advice = refused.advice();
+    } catch (const ports::PortUnsuitable& unsuitable) {
+        result.failed = PortState::Unsuitable;
+        result.advice = unsuitable.advice();
     }
     if (kernel.ppdevWrites > 0) {
         result.wrote = PortAccessWay::Ppdev;
@@ -275,12 +287,6 @@ INSTANTIATE_TEST_SUITE_P(
                                  true,
                                  Refused,
                                  {Cause::NotInGroupDialout, std::nullopt}},
-                      SerialCase{"HeldExclusively",
-                                 ports::TtyAccess::Exclusive,
-                                 std::nullopt,
-                                 true,
-                                 Busy,
-                                 {Cause::SerialPortHeld, std::nullopt}},
                       SerialCase{"OpenInModemManager",
                                  ports::TtyAccess::Opens,
                                  "ModemManager",
@@ -317,6 +323,52 @@ TEST(SerialAgreement, APortTakenBetweenTheAssessmentAndTheOpenIsASerialPortBusy)
     EXPECT_EQ(read.failed, Busy);
     EXPECT_EQ(read.advice, (ports::PortAdvice{Cause::SerialPortHeld, std::nullopt}));
     EXPECT_FALSE(read.wrote.has_value());
+}
+
+TEST(SerialAgreement, ABoardPulledOutBetweenTheAssessmentAndTheOpenSaysSo) {
+    FakeKernel kernel{Opens, "none", Granted};
+    kernel.ttyGoneMeanwhile = true;
+    const ports::KernelPortAccess access = kernel.access();
+    const auto port = SerialPort("/dev/ttyUSB0");
+    const ReadResult read = Read(port, ports::LinuxPortWays(port, true, access), kernel);
+    EXPECT_EQ(read.failed, Refused);
+    EXPECT_EQ(read.advice, (ports::PortAdvice{Cause::NoSerialDevice, std::nullopt}));
+}
+
+// A holder out of this user's sight (root's ModemManager) is not named, but the services known
+// to take such boards that are running are.
+TEST(SerialAgreement, AHolderOutOfSightIsBusyWithTheServicesThatRun) {
+    FakeKernel kernel{Opens, "none", Granted};
+    kernel.ttyTakenMeanwhile = true;
+    kernel.lineGrabbers = "ModemManager, brltty";
+    const ports::KernelPortAccess access = kernel.access();
+    const auto port = SerialPort("/dev/ttyUSB0");
+    const ReadResult read = Read(port, ports::LinuxPortWays(port, true, access), kernel);
+    EXPECT_EQ(read.failed, Busy);
+    EXPECT_EQ(read.advice,
+              (ports::PortAdvice{Cause::SerialPortHeld, std::nullopt, "ModemManager, brltty"}));
+}
+
+// A modem's ACM port reports CTS always asserted: listed as unsuitable, never opened, whoever
+// holds it.
+TEST(SerialAgreement, APortWhoseDriverReportsNoCtsIsUnsuitableAndNeverOpened) {
+    FakeKernel kernel{Opens, "none", Granted};
+    kernel.ttyHolder = "ModemManager";
+    const ports::KernelPortAccess access = kernel.access();
+    auto port = SerialPort("/dev/ttyACM0");
+    port.listed->driver = ports::SerialDriver{"cdc_acm"};
+    const auto ways = ports::LinuxPortWays(port, true, access);
+
+    const ports::PortAssessment report = ports::AssessPort(port, ways);
+    EXPECT_EQ(report.state, PortState::Unsuitable);
+    EXPECT_EQ(ports::StateText(report), "unsuitable (no CTS)");
+    const ports::PortAdvice noCts{Cause::NoCtsLine, std::nullopt, "cdc_acm"};
+    EXPECT_EQ(report.advice, noCts);
+
+    const ReadResult read = Read(port, ways, kernel);
+    EXPECT_EQ(read.failed, PortState::Unsuitable);
+    EXPECT_EQ(read.advice, noCts);
+    EXPECT_EQ(kernel.ttyOpens, 0);
 }
 
 // The kernel's lockdown gives no program direct I/O, whatever its capabilities.

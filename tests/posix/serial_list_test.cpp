@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -41,11 +42,14 @@ protected:
     TempDir dir;
 };
 
+// A port whose driver the records do not name.
 ports::ListedPort Serial(const std::string& name, std::optional<std::string> device) {
     ports::ListedPort port;
     port.name = name;
     port.device = std::move(device);
     port.kind = ports::PortKind::Serial;
+    port.driver = ports::SerialDriver{};
+    port.driver->uart = name.rfind("ttyS", 0) == 0;
     return port;
 }
 
@@ -82,6 +86,71 @@ TEST_F(SerialRecords, ATtySWithoutAUartIsNoPort) {
     EXPECT_EQ(ports[0].name, "ttyS0");
 }
 
+// The kernel's console writes on its UART and reads its keys there: no adapter's lines.
+TEST_F(SerialRecords, TheSystemConsoleIsNoPort) {
+    AddTty("ttyS0", "4\n");
+    AddTty("ttyS1", "4\n");
+    AddTty("console");
+    WriteFile(sys() + "/console/active", "tty0 ttyS0\n");
+    const auto ports = list();
+    ASSERT_EQ(ports.size(), 1u);
+    EXPECT_EQ(ports[0].name, "ttyS1");
+}
+
+// Laid out as sysfs has it: the tty's device is a USB-serial board's port, under the USB
+// interface with the endpoints; an ACM port's device is the interface itself.
+class SerialDrivers : public SerialRecords {
+protected:
+    std::string Interface(const std::string& name) const { return dir.file("devices/" + name); }
+    void AddEndpoint(const std::string& interface, const std::string& endpoint,
+                     const std::string& type, const std::string& direction,
+                     const std::string& interval) {
+        const std::string folder = Interface(interface) + "/" + endpoint;
+        std::filesystem::create_directories(folder);
+        WriteFile(folder + "/type", type + "\n");
+        WriteFile(folder + "/direction", direction + "\n");
+        WriteFile(folder + "/interval", interval + "\n");
+    }
+    // The tty's device at path, bound to driver.
+    void AddBoundTty(const std::string& name, const std::string& path, const std::string& driver) {
+        std::filesystem::create_directories(path);
+        std::filesystem::create_directories(dir.file("drivers/" + driver));
+        std::filesystem::create_directory_symlink(dir.file("drivers/" + driver), path + "/driver");
+        std::filesystem::create_directories(sys() + "/" + name);
+        std::filesystem::create_directory_symlink(path, sys() + "/" + name + "/device");
+    }
+    ports::SerialDriver DriverOf(const std::string& name) const {
+        for (const ports::ListedPort& port : list()) {
+            if (port.name == name && port.driver) {
+                return *port.driver;
+            }
+        }
+        ADD_FAILURE() << name << " not listed with a driver";
+        return {};
+    }
+};
+
+TEST_F(SerialDrivers, EachPortHasItsDriverAndItsInterruptEndpointsInterval) {
+    AddEndpoint("1-1:1.0", "ep_82", "Bulk", "in", "0ms");
+    AddEndpoint("1-1:1.0", "ep_02", "Bulk", "out", "0ms");
+    AddEndpoint("1-1:1.0", "ep_81", "Interrupt", "in", "1ms");
+    AddBoundTty("ttyUSB0", Interface("1-1:1.0") + "/ttyUSB0", "ch341-uart");
+    AddEndpoint("1-2:1.0", "ep_81", "Interrupt", "in", "125us");
+    AddBoundTty("ttyUSB1", Interface("1-2:1.0") + "/ttyUSB1", "pl2303");
+    AddEndpoint("1-3:1.0", "ep_81", "Bulk", "in", "0ms");
+    AddBoundTty("ttyUSB2", Interface("1-3:1.0") + "/ttyUSB2", "ftdi_sio");
+    AddEndpoint("1-4:1.0", "ep_83", "Interrupt", "in", "16ms");
+    AddBoundTty("ttyACM0", Interface("1-4:1.0"), "cdc_acm");
+    AddTty("ttyS0", "4\n");
+
+    const auto ms = [](int n) { return std::chrono::microseconds(n * 1000); };
+    EXPECT_EQ(DriverOf("ttyUSB0"), (ports::SerialDriver{"ch341-uart", ms(1)}));
+    EXPECT_EQ(DriverOf("ttyUSB1"), (ports::SerialDriver{"pl2303", std::chrono::microseconds(125)}));
+    EXPECT_EQ(DriverOf("ttyUSB2"), (ports::SerialDriver{"ftdi_sio"}));
+    EXPECT_EQ(DriverOf("ttyACM0"), (ports::SerialDriver{"cdc_acm", ms(16)}));
+    EXPECT_EQ(DriverOf("ttyS0"), (ports::SerialDriver{"", std::nullopt, std::nullopt, true}));
+}
+
 TEST_F(SerialRecords, NoTtyClassListsNothing) {
     EXPECT_TRUE(list().empty());
 }
@@ -111,6 +180,16 @@ TEST_F(SerialHolders, NamesTheOtherProcessThatHasTheDeviceOpen) {
     EXPECT_EQ(ports::SerialHolder("/dev/ttyUSB0", dir.path()), "ModemManager");
     EXPECT_EQ(ports::SerialHolder("/dev/ttyS0", dir.path()), "systemd");
     EXPECT_EQ(ports::SerialHolder("/dev/ttyUSB1", dir.path()), std::nullopt);
+}
+
+// Their names are readable by all, even where their open files are not.
+TEST_F(SerialHolders, NamesTheServicesKnownToTakeBoardsThatRun) {
+    EXPECT_EQ(ports::RunningLineGrabbers(dir.path()), std::nullopt);
+    AddProcess("1", "systemd", {});
+    AddProcess("640", "brltty", {});
+    AddProcess("812", "ModemManager", {});
+    AddProcess("900", "ModemManagerX", {});
+    EXPECT_EQ(ports::RunningLineGrabbers(dir.path()), "ModemManager, brltty");
 }
 
 TEST_F(SerialHolders, ThisProcessIsNoHolderAndAProcessWithoutANameIsNamedByNumber) {
@@ -164,30 +243,47 @@ protected:
 };
 
 TEST_F(Pty, ATerminalThisUserMayOpenOpens) {
-    EXPECT_EQ(ports::ProbeTty(device_), ports::TtyAccess::Opens);
-    EXPECT_EQ(ports::ProbeTty(device_ + "0000"), ports::TtyAccess::Missing);
+    EXPECT_EQ(ports::TtyRights(device_), ports::TtyAccess::Opens);
+    EXPECT_EQ(ports::TtyRights(device_ + "0000"), ports::TtyAccess::Missing);
+}
+
+// Opening a tty raises DTR and RTS, and the last close drops them: the rights are judged from
+// the node alone.
+TEST_F(Pty, JudgingTheRightsOpensNothing) {
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, device_.c_str(), IN_OPEN), 0);
+    EXPECT_EQ(ports::TtyRights(device_), ports::TtyAccess::Opens);
+    char events[4096];
+    EXPECT_LT(::read(watch, events, sizeof(events)), 0) << "the device was opened";
+    // The watch does see an open.
+    ::close(::open(device_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK));
+    EXPECT_GT(::read(watch, events, sizeof(events)), 0);
+    ::close(watch);
 }
 
 TEST_F(Pty, ATerminalOfAnotherUserIsDenied) {
     ASSERT_EQ(::chmod(device_.c_str(), 0600), 0);
     const std::string result = test_support::RunUnprivileged([&] {
-        return std::string(ports::ProbeTty(device_) == ports::TtyAccess::Denied ? "denied"
-                                                                                : "not denied");
+        return std::string(ports::TtyRights(device_) == ports::TtyAccess::Denied ? "denied"
+                                                                                 : "not denied");
     });
     EXPECT_EQ(result, "denied");
 }
 
-TEST_F(Pty, ATerminalHeldExclusivelyIsReportedSo) {
+// The node cannot tell of an exclusive holder; the read's open finds it.
+TEST_F(Pty, ATerminalHeldExclusivelyIsFoundBusyByTheOpen) {
     ASSERT_EQ(::chmod(device_.c_str(), 0666), 0);
     const int held = ::open(device_.c_str(), O_RDWR | O_NOCTTY);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::ioctl(held, TIOCEXCL), 0);
     const std::string result = test_support::RunUnprivileged([&] {
-        return std::string(ports::ProbeTty(device_) == ports::TtyAccess::Exclusive ? "exclusive"
-                                                                                   : "not");
+        const bool rights = ports::TtyRights(device_) == ports::TtyAccess::Opens;
+        const bool busy = ports::OpenTtyPort(device_, 0x378).outcome == ports::OpenOutcome::Busy;
+        return std::string(rights ? "rights" : "no rights") + (busy ? ", busy" : ", not busy");
     });
     ::close(held);
-    EXPECT_EQ(result, "exclusive");
+    EXPECT_EQ(result, "rights, busy");
 }
 
 // A pseudo-terminal has no modem lines: the open fails as a step of the program's own, and says
@@ -204,7 +300,9 @@ TEST_F(Pty, ATerminalWithoutModemLinesFailsWithTheReason) {
             << error.what();
     }
     // Nothing of the failed open is left: the terminal is not held exclusively.
-    EXPECT_EQ(ports::ProbeTty(device_), ports::TtyAccess::Opens);
+    const int again = ::open(device_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    EXPECT_GE(again, 0);
+    ::close(again);
 }
 
 TEST(TtyPort, AFileThatIsNoTerminalIsRefusedAndAMissingOneUnavailable) {

@@ -271,7 +271,6 @@ struct OpenFailure {
     const char* name;
     DWORD openError;
     const char* failStep;
-    ports::ComAccess::State probed;
     ports::OpenOutcome outcome;
 };
 
@@ -284,9 +283,6 @@ TEST_P(ComPortOpenFailure, IsTheStateForTheSystemsError) {
     board.failStep = c.failStep;
     board.lineError = ERROR_GEN_FAILURE;
 
-    const ports::ComAccess probed = ports::ProbeComPort(L"\\\\.\\COM3", board);
-    EXPECT_EQ(probed.state, c.probed);
-    EXPECT_EQ(board.openHandles, 0);
     ports::Opening opening = OpenOn(board);
     EXPECT_EQ(opening.outcome, c.outcome);
     EXPECT_EQ(board.openHandles, 0) << "a failed open leaves the port open";
@@ -301,22 +297,17 @@ TEST_P(ComPortOpenFailure, IsTheStateForTheSystemsError) {
     } else {
         EXPECT_EQ(opening.port, nullptr);
     }
-    if (c.openError == ERROR_GEN_FAILURE) {
-        EXPECT_NE(probed.reason.find("(error 31)"), std::string::npos) << probed.reason;
-    }
 }
 
-using State = ports::ComAccess::State;
 using Outcome = ports::OpenOutcome;
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, ComPortOpenFailure,
-    testing::Values(
-        OpenFailure{"InUse", ERROR_ACCESS_DENIED, "", State::InUse, Outcome::Busy},
-        OpenFailure{"Missing", ERROR_FILE_NOT_FOUND, "", State::Missing, Outcome::Unavailable},
-        OpenFailure{"OtherError", ERROR_GEN_FAILURE, "", State::Fails, Outcome::Failed},
-        // The settings, which must be put back, cannot be read.
-        OpenFailure{"NoSettings", ERROR_SUCCESS, "get-state", State::Opens, Outcome::Failed}),
+    testing::Values(OpenFailure{"InUse", ERROR_ACCESS_DENIED, "", Outcome::Busy},
+                    OpenFailure{"Missing", ERROR_FILE_NOT_FOUND, "", Outcome::Unavailable},
+                    OpenFailure{"OtherError", ERROR_GEN_FAILURE, "", Outcome::Failed},
+                    // The settings, which must be put back, cannot be read.
+                    OpenFailure{"NoSettings", ERROR_SUCCESS, "get-state", Outcome::Failed}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ComPort, SettingsForTheReadThatWindowsRefusesAreAnErrorAndClose) {

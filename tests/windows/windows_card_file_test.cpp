@@ -7,8 +7,8 @@
 #include "windows_file_error.h"
 
 #include "support/card_samples.h"
-#include "support/file_layer_doubles.h"
 #include "support/error_text.h"
+#include "support/file_layer_doubles.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -9,6 +9,7 @@
 #include "windows_port_list.h"
 #include "windows_port_ways.h"
 
+#include "ports/stand_in_ports.h"
 #include "support/counting_port.h"
 #include "support/instant_clock.h"
 
@@ -25,6 +26,9 @@ using ports::IoRange;
 struct Device {
     std::optional<std::wstring> portName;
     std::vector<IoRange> ranges;
+    std::optional<std::wstring> service = std::nullopt;
+    std::optional<unsigned long> latencyTimer = std::nullopt;
+    std::optional<std::wstring> enumerator = std::nullopt;
 };
 
 class RecordsDouble : public ports::PortsClassRecords {
@@ -34,6 +38,11 @@ public:
     bool NextDevice() override { return ++current_ < devices_.size(); }
     std::optional<std::wstring> PortName() override { return devices_.at(current_).portName; }
     std::vector<IoRange> AllocatedIoRanges() override { return devices_.at(current_).ranges; }
+    std::optional<std::wstring> Service() override { return devices_.at(current_).service; }
+    std::optional<std::wstring> Enumerator() override { return devices_.at(current_).enumerator; }
+    std::optional<unsigned long> LatencyTimer() override {
+        return devices_.at(current_).latencyTimer;
+    }
 
 private:
     std::vector<Device> devices_;
@@ -72,7 +81,7 @@ TEST(WindowsPortList, ComPortsComeAfterTheParallelOnesByNumberAsTheSystemNamesTh
     }
     EXPECT_EQ(names, (std::vector<std::string>{"LPT3", "LPT1", "COM1", "COM3", "COM10"}));
     EXPECT_EQ(listed[4], (ports::ListedPort{"COM10", 0, std::nullopt, "\\\\.\\COM10", std::nullopt,
-                                            ports::PortKind::Serial}));
+                                            ports::PortKind::Serial, ports::SerialDriver{}}));
 
     const auto offered = ports::OfferedPorts(listed);
     ASSERT_EQ(offered.size(), 6u);
@@ -113,12 +122,7 @@ struct WaysCase {
     int instructionWrites;
 };
 
-// The ways to a parallel port never ask for a COM port.
-ports::ComAccess NoComPort(const ports::ListedPort& port) {
-    ADD_FAILURE() << "asked for COM port " << port.name;
-    return {};
-}
-
+// The ways to a parallel port never open a COM port.
 ports::Opening NoComPortOpens(const ports::ListedPort& port, std::uint16_t) {
     ADD_FAILURE() << "opened COM port " << port.name;
     return {};
@@ -136,7 +140,6 @@ TEST_P(WindowsWays, TheReportAndTheReadAgree) {
         [&] { return std::make_unique<test_support::CountingPort>(inpOutWrites); },
         [&](std::uint16_t) { return c.portInstructions; },
         [&] { return std::make_unique<test_support::CountingPort>(instructionWrites); },
-        NoComPort,
         NoComPortOpens};
     const ports::OfferedPort port =
         c.listed ? ports::OfferedPort{0xD010, "$D010",
@@ -176,18 +179,10 @@ INSTANTIATE_TEST_SUITE_P(
                                0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct ComWaysCase {
-    const char* name;
-    ports::ComAccess::State access;
-    const char* reason;
-    ports::PortState state;
-    ports::PortAdvice advice;
-};
-
-// What the COM port's way would do, and what opening it did.
+// What opening the COM port does.
 struct ComSystem {
-    ports::ComAccess answer;
-    bool takenMeanwhile = false;
+    ports::OpenOutcome outcome = ports::OpenOutcome::Opened;
+    std::string reason; // the system's, where the open fails
     int writes = 0;
     int instructionWrites = 0;
     std::vector<std::string> asked;
@@ -197,17 +192,23 @@ struct ComSystem {
                 [this] { return std::make_unique<test_support::CountingPort>(instructionWrites); },
                 [](std::uint16_t) { return true; },
                 [this] { return std::make_unique<test_support::CountingPort>(instructionWrites); },
-                [this](const ports::ListedPort& port) {
-                    asked.push_back(*port.device);
-                    return answer;
-                },
                 [this](const ports::ListedPort& port, std::uint16_t) {
                     asked.push_back(*port.device);
-                    if (takenMeanwhile) {
-                        return ports::Opening{ports::OpenOutcome::Busy, nullptr};
+                    switch (outcome) {
+                    case ports::OpenOutcome::Opened:
+                        return ports::Opening{outcome,
+                                              std::make_unique<test_support::CountingPort>(writes)};
+                    case ports::OpenOutcome::Failed:
+                        return ports::Opening{outcome,
+                                              std::make_unique<ports::FailedPort>(
+                                                  "Serial port open failed: " + reason,
+                                                  ports::PortAdvice{ports::Cause::ComPortFails,
+                                                                    std::nullopt, reason})};
+                    case ports::OpenOutcome::Busy:
+                    case ports::OpenOutcome::Unavailable:
+                        break;
                     }
-                    return ports::Opening{ports::OpenOutcome::Opened,
-                                          std::make_unique<test_support::CountingPort>(writes)};
+                    return ports::Opening{outcome, nullptr};
                 }};
     }
 };
@@ -232,30 +233,35 @@ std::optional<ports::PortAdvice> ReadFails(const std::vector<ports::PortWay>& wa
     return std::nullopt;
 }
 
+struct ComWaysCase {
+    const char* name;
+    ports::OpenOutcome outcome;
+    const char* reason;
+    const char* error; // the read's, "" when it reads
+    std::optional<ports::PortAdvice> advice;
+};
+
 class ComWays : public ::testing::TestWithParam<ComWaysCase> {};
 
-// The COM port is a serial port's one way: InpOut32 and the port instructions, ready as they
+// A listed COM port is ready without an open, which may block for seconds or move the lines;
+// the read's open tells what the port is now. InpOut32 and the port instructions, ready as they
 // are, never go to it.
-TEST_P(ComWays, TheReportAndTheReadAgree) {
+TEST_P(ComWays, TheReportOpensNothingAndTheReadSaysWhatTheOpenFound) {
     const ComWaysCase& c = GetParam();
     ComSystem system;
-    system.answer = {c.access, c.reason};
+    system.outcome = c.outcome;
+    system.reason = c.reason;
     const ports::WindowsPortAccess access = system.access();
     const auto ways = ports::WindowsPortWays(Com10, access);
 
     const auto report = ports::AssessPort(Com10, ways);
-    EXPECT_EQ(report.state, c.state);
-    EXPECT_EQ(report.advice, c.advice);
-    const std::optional<ports::PortAdvice> failed = ReadFails(ways);
-    if (c.state == ports::PortState::Ready) {
-        EXPECT_EQ(report.access, ports::PortAccessWay::Serial);
-        EXPECT_EQ(ports::StateText(report), "ready (serial)");
-        EXPECT_EQ(failed, std::nullopt);
-        EXPECT_EQ(system.writes, 1);
-    } else {
-        EXPECT_EQ(failed, report.advice);
-        EXPECT_EQ(system.writes, 0);
-    }
+    EXPECT_EQ(ports::StateText(report), "ready (serial)");
+    EXPECT_TRUE(system.asked.empty());
+
+    std::string error;
+    EXPECT_EQ(ReadFails(ways, &error), c.advice);
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(system.writes, c.advice ? 0 : 1);
     EXPECT_EQ(system.instructionWrites, 0);
     for (const std::string& device : system.asked) {
         EXPECT_EQ(device, "\\\\.\\COM10");
@@ -263,48 +269,59 @@ TEST_P(ComWays, TheReportAndTheReadAgree) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    ComAccess, ComWays,
-    ::testing::Values(
-        ComWaysCase{"Opens", ports::ComAccess::State::Opens, "", ports::PortState::Ready, {}},
-        ComWaysCase{"InUse",
-                    ports::ComAccess::State::InUse,
-                    "",
-                    ports::PortState::Busy,
-                    {ports::Cause::ComPortInUse}},
-        ComWaysCase{"Missing",
-                    ports::ComAccess::State::Missing,
-                    "",
-                    ports::PortState::Refused,
-                    {ports::Cause::NoComPort}},
-        ComWaysCase{
-            "Fails",
-            ports::ComAccess::State::Fails,
-            "The device is not ready (error 21)",
-            ports::PortState::Refused,
-            {ports::Cause::ComPortFails, std::nullopt, "The device is not ready (error 21)"}}),
+    Opens, ComWays,
+    ::testing::Values(ComWaysCase{"Opened", ports::OpenOutcome::Opened, "", "", std::nullopt},
+                      ComWaysCase{"InUse", ports::OpenOutcome::Busy, "", "Serial port busy",
+                                  ports::PortAdvice{ports::Cause::ComPortInUse}},
+                      // The board was pulled out after the list was made.
+                      ComWaysCase{"Gone", ports::OpenOutcome::Unavailable, "",
+                                  "Privileged instruction",
+                                  ports::PortAdvice{ports::Cause::NoComPort}},
+                      ComWaysCase{"Fails", ports::OpenOutcome::Failed,
+                                  "The device is not ready (error 21)",
+                                  "Serial port open failed: The device is not ready (error 21)",
+                                  ports::PortAdvice{ports::Cause::ComPortFails, std::nullopt,
+                                                    "The device is not ready (error 21)"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ComWays, APortInUseIsASerialPortBusyThatNamesNoProgram) {
-    ComSystem system;
-    system.answer = {ports::ComAccess::State::InUse, ""};
-    const ports::WindowsPortAccess access = system.access();
-    const auto ways = ports::WindowsPortWays(Com10, access);
-    EXPECT_EQ(ports::StateText(ports::AssessPort(Com10, ways)), "busy: held by another program");
-    std::string error;
-    ReadFails(ways, &error);
-    EXPECT_EQ(error, "Serial port busy");
+// The driver each COM port's wait follows: the service Windows bound, and FTDI's latency timer.
+TEST(WindowsPortList, EachComPortHasTheDriverWindowsBound) {
+    RecordsDouble records({
+        {L"COM1", {{0x3F8, 0x3FF}}, L"Serial"},
+        {L"COM3", {}, L"FTSER2K", 2},
+        {L"COM4", {}, L"FTSER2K", 0},
+        {L"COM5", {}, L"usbser"},
+        {L"COM6", {}, L"CH341SER_A64"},
+        // A Bluetooth link's port, by either the bus or the service.
+        {L"COM7", {}, L"BTHMODEM"},
+        {L"COM8", {}, L"", std::nullopt, L"BTHENUM"},
+    });
+    const auto listed = ports::ListWindowsPorts(records);
+    ASSERT_EQ(listed.size(), 5u);
+    std::vector<std::optional<std::chrono::microseconds>> waits;
+    for (const auto& port : listed) {
+        ASSERT_TRUE(port.driver.has_value());
+        const auto settle = ports::SettleFor(*port.driver);
+        waits.push_back(settle ? std::optional(settle->wait) : std::nullopt);
+    }
+    using std::chrono::milliseconds;
+    EXPECT_EQ(waits, (std::vector<std::optional<std::chrono::microseconds>>{
+                         milliseconds(0), milliseconds(4),
+                         // A latency timer of 0 is none the driver takes: its default.
+                         milliseconds(18), std::nullopt, ports::SafeSettle}));
 }
 
-TEST(ComWays, APortTakenBetweenTheAssessmentAndTheOpenIsInUse) {
+TEST(ComWays, AnAcmPortIsUnsuitableAndNeverOpened) {
     ComSystem system;
-    system.answer = {ports::ComAccess::State::Opens, ""};
-    system.takenMeanwhile = true;
     const ports::WindowsPortAccess access = system.access();
-    std::string error;
-    EXPECT_EQ(ReadFails(ports::WindowsPortWays(Com10, access), &error),
-              ports::PortAdvice{ports::Cause::ComPortInUse});
-    EXPECT_EQ(error, "Serial port busy");
-    EXPECT_EQ(system.writes, 0);
+    ports::OfferedPort acm = Com10;
+    acm.listed->driver = ports::SerialDriver{"usbser"};
+    const auto ways = ports::WindowsPortWays(acm, access);
+    EXPECT_EQ(ports::StateText(ports::AssessPort(acm, ways)), "unsuitable (no CTS)");
+    test_support::InstantClock clock;
+    EXPECT_THROW(ports::OpenByWays(acm, ways, clock)->WritePort(acm.base, 0),
+                 ports::PortUnsuitable);
+    EXPECT_TRUE(system.asked.empty());
 }
 
 TEST(WindowsPortList, DevicesThatAreNoAddressablePortAreLeftOut) {

@@ -4,6 +4,7 @@
 #include "ports/port_assessment.h"
 #include "reader/port_io.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -17,6 +18,10 @@ struct PortSystem {
                                        const std::vector<ListedPort>& listed)>
         ways;
 };
+
+// The wait after each change of a serial port's lines that its driver needs; nothing for a
+// parallel port, or a serial port that can carry no card.
+std::optional<LineSettle> PortSettle(const OfferedPort& port);
 
 // This system's own (one file per system).
 PortSystem ThisSystem();
@@ -39,12 +44,14 @@ public:
 
     // The port at base through the first ready way, waiting a little while another program holds
     // it; a stand-in whose every operation fails with the assessment's error and advice when it
-    // is busy or refused. An address the machine does not offer is refused before anything
-    // touches it.
-    std::unique_ptr<reader::PortIo> Open(std::uint16_t base) const;
+    // is busy, refused or unsuitable. An address the machine does not offer is refused before
+    // anything touches it. A serial port waits after each change of its lines for as long as its
+    // driver needs (PortSettle), or for settle where that is given.
+    std::unique_ptr<reader::PortIo>
+    Open(std::uint16_t base, std::optional<std::chrono::microseconds> settle = std::nullopt) const;
 
     // Open, for the read cycle's callers.
-    reader::PortOpener Opener() const;
+    reader::PortOpener Opener(std::optional<std::chrono::microseconds> settle = std::nullopt) const;
 
 private:
     std::vector<PortWay> waysTo(const OfferedPort& port) const;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ports/line_settle.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,6 +26,7 @@ struct ListedPort {
     std::optional<std::string> device; // the port's device node, where the system has one
     std::optional<std::string> holder; // who holds it, "none" when free; where the system says
     PortKind kind = PortKind::Parallel;
+    std::optional<SerialDriver> driver = std::nullopt; // a serial port's, as the system records it
 };
 
 // A port the program offers: the only addresses it ever opens or addresses.

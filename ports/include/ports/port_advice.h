@@ -26,6 +26,8 @@ enum class Cause {
     ComPortInUse,           // another program has the COM port open; Windows names none
     NoComPort,              // the COM port is not there (the board was pulled out)
     ComPortFails,           // the COM port does not open, for the system's reason
+    NoCtsLine,              // the serial port's driver (the reason) reports no CTS line
+    SerialPortFails,        // a serial port's call failed part way (the board pulled out)
 };
 
 struct PortAdvice {
@@ -35,7 +37,9 @@ struct PortAdvice {
 
     Cause cause;
     std::optional<std::string> holder; // who holds the port, as the system records it
-    std::optional<std::string> reason; // the system's own words, where a cause takes them
+    // The system's own words, where a cause takes them; for a serial port held or failing, the
+    // services known to take such boards that are running.
+    std::optional<std::string> reason;
 };
 
 bool operator==(const PortAdvice& a, const PortAdvice& b);

@@ -13,7 +13,8 @@
 
 namespace ports {
 
-enum class PortState { Ready, Busy, Refused };
+// Unsuitable: a serial port whose driver reports no CTS, through which no card can be read.
+enum class PortState { Ready, Busy, Refused, Unsuitable };
 // As the user knows them: the kernel's driver, or the registers themselves (through direct I/O,
 // InpOut32 or the processor's port instructions); a serial port's modem lines.
 enum class PortAccessWay { Ppdev, Direct, Serial };
@@ -41,6 +42,9 @@ struct Opening {
     std::unique_ptr<reader::PortIo> port; // set when Opened or Failed
 };
 
+// A serial port whose driver reports no CTS is unsuitable, whoever holds it or may open it.
+std::optional<WayAnswer> UnsuitableAnswer(const ListedPort& port);
+
 // The opening of a way that either gives its port or no longer works.
 Opening OpeningOf(std::unique_ptr<reader::PortIo> port);
 
@@ -52,7 +56,10 @@ struct PortWay {
     std::function<WayAnswer()> assess;
     std::function<Opening(std::chrono::milliseconds mayWait)> open;
     // Why the port is busy when the open finds it taken and the assessment named no holder.
-    Cause taken = Cause::HeldByAnotherProgram;
+    std::function<PortAdvice()> taken = [] { return PortAdvice{Cause::HeldByAnotherProgram}; };
+    // Why the port is refused when the open finds it gone after the assessment found it there
+    // (a board pulled out); none: the assessment's advice.
+    std::function<PortAdvice()> gone = nullptr;
 };
 
 // What a read of one offered port by this user would do right now, and what to do about it.
@@ -65,10 +72,11 @@ struct PortAssessment {
 
 // The one rule of the ways to a port, for the read and for the report alike: the ways in their
 // order; the first ready one is taken; a busy one forbids every later way, since they would go
-// around the holder; refused when every way is, for the first way's reason.
+// around the holder, and an unsuitable one ends the search; refused when every way is, for the
+// first way's reason.
 PortAssessment AssessPort(const OfferedPort& port, const std::vector<PortWay>& ways);
 
-// "ready (ppdev)", "ready (direct I/O)", "busy: held by lp", "refused"
+// "ready (ppdev)", "ready (direct I/O)", "busy: held by lp", "refused", "unsuitable (no CTS)"
 std::string StateText(const PortAssessment& assessment);
 
 } // namespace ports

@@ -3,13 +3,14 @@
 #include "ports/port_advice.h"
 
 #include <stdexcept>
+#include <string>
 
 namespace ports {
 
 // A port the program could not use, and why, when that is known.
 class PortAccessError : public std::runtime_error {
 public:
-    PortAccessError(const char* text, PortAdvice advice)
+    PortAccessError(const std::string& text, PortAdvice advice)
         : std::runtime_error(text), advice_(std::move(advice)) {}
     const PortAdvice& advice() const { return advice_; }
 
@@ -33,6 +34,20 @@ public:
                               ? "Serial port busy"
                               : "Parallel port busy",
                           advice) {}
+};
+
+// Raised when a port's call fails for the system's reason, which the text gives.
+class PortFailed : public PortAccessError {
+public:
+    PortFailed(const std::string& text, PortAdvice advice)
+        : PortAccessError(text, std::move(advice)) {}
+};
+
+// Raised by the first port operation on a serial port whose driver reports no CTS.
+class PortUnsuitable : public PortAccessError {
+public:
+    explicit PortUnsuitable(PortAdvice advice)
+        : PortAccessError("Serial port unsuitable", std::move(advice)) {}
 };
 
 } // namespace ports

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "reader/port_io.h"
+#include "reader/read_progress.h"
 #include "reader/timing.h"
 
 #include "card/card_image.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace reader {
 
@@ -22,5 +24,12 @@ constexpr std::int32_t MaxDelayCount = 1000000;
 // port that fails at any of them leaves it as it was.
 std::int32_t ReadCard(PortIo& port, Timing& timing, std::int32_t portBase, std::int32_t delayCount,
                       card::CardImage& image);
+
+// The same read, with each bit told to progress as it is read. Once progress is asked to stop,
+// the read ends before its next bit, leaving both lines low as a whole read does: then the image
+// stays as it was and there is no credit.
+std::optional<std::int32_t> ReadCard(PortIo& port, Timing& timing, std::int32_t portBase,
+                                     std::int32_t delayCount, card::CardImage& image,
+                                     ReadProgress& progress);
 
 } // namespace reader

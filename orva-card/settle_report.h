@@ -1,0 +1,31 @@
+#pragma once
+
+#include "image_report.h"
+#include "request.h"
+#include "system.h"
+
+#include "ports/line_settle.h"
+#include "ports/offered_ports.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+// The wait a read makes after each change of the port's lines, and why: --settle's where it is
+// given, else what the port's driver needs; nothing for a port that can carry no card.
+std::optional<ports::LineSettle> ReadSettle(const Request& request,
+                                            const std::vector<ports::OfferedPort>& offered);
+
+// "waits 2.25 ms after each change of the lines: ch341-uart reports the lines by interrupt
+// every 1 ms"
+std::string SettleLine(const ports::LineSettle& settle);
+
+// settle_ms and settle_reason, null where no wait is known.
+void AddSettleJson(Json& object, const std::optional<ports::LineSettle>& settle);
+
+// The port a read or lines opens, with --settle's wait where it is given.
+reader::PortOpener OpenerFor(const Request& request, const System& system);
+
+} // namespace cli
