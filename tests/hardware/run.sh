@@ -38,6 +38,8 @@ check() { # CASE KEY OPERATOR EXPECTED
     case "$3" in
     is) [ "$value" = "$4" ] ;;
     isnot) [ "$value" != "$4" ] ;;
+    between) [ -n "$value" ] && awk -v v="$value" -v r="$4" \
+        'BEGIN { split(r, b, "-"); exit !(v + 0 >= b[1] && v + 0 <= b[2]) }' ;;
     has) case "$value" in *"$4"*) true ;; *) false ;; esac ;;
     below) [ -n "$value" ] && [ "$value" -lt "$4" ] ;;
     esac && verdict=ok || verdict=FAILED
@@ -109,7 +111,7 @@ check ports-outsider status is 4
 check ports-without-ppdev status is 4
 check ports-without-ppdev-root status is 0
 check ports-json json has '"$D010","base":53264,'
-check ports-json json has '"holder":"none","access":"ppdev","state":"ready","advice":""}'
+check ports-json json has '"holder":"none","access":"ppdev","state":"ready","advice":""'
 check ports-held status is 0
 check ports-held D010 has "busy:_held_by_ppdev"
 check ports-held adviceD010 has "the_kernel_records_it_as_ppdev"
@@ -166,7 +168,8 @@ check serial-busy status is 4
 check serial-busy stderr has Serial_port_busy.
 check serial-busy advice has "another_program_has_the_serial_port_open"
 check serial-busy hex is none
-check ports-serial-held ttyUSB0 has busy
+# ports opens no serial device, and root's holder is out of a user's sight: the read finds it.
+check ports-serial-held ttyUSB0 is "ready_(serial)"
 check serial-lines r0c0 is "RST_low,_CLK_low,_OUT_low"
 check serial-lines r0c1 is "RST_low,_CLK_high,_OUT_high"
 check serial-lines r1c0 is "RST_high,_CLK_low,_OUT_low"
@@ -190,18 +193,19 @@ for board in ch340:ch341 pl2303:pl2303 cp2102:cp210x ft232r:ftdi_sio; do
     check board-$chip-read status is 0
     check board-$chip-read hex is "$board_hex"
     check board-$chip-read credit is 6319
-    check board-$chip-nowait settle is 0
+    check board-$chip-nowait settle is 0.0
     check board-$chip-end status is 0
 done
 for chip in ch340 pl2303; do
     check board-$chip-ports interval is 8ms
-    check board-$chip-read settle isnot 0
+    # Two to two and a half of the 8 ms interval that sysfs records, not of the real chips' 1 ms.
+    check board-$chip-read settle between 16-20
     # Without the waits CTS is sampled before the chip has reported it: the emulation is late
     # as the real chips are.
     check board-$chip-nowait hex isnot "$board_hex"
 done
 for chip in cp2102 ft232r; do
-    check board-$chip-read settle is 0
+    check board-$chip-read settle is 0.0
     check board-$chip-nowait status is 0
     check board-$chip-nowait hex is "$board_hex"
 done
