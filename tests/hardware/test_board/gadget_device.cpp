@@ -131,7 +131,6 @@ GadgetDevice::GadgetDevice(UsbChip& chip) : chip_(chip) {
     if (write(control_, setup.data(), setup.size()) != static_cast<ssize_t>(setup.size())) {
         throw SystemError("gadgetfs refused the descriptors (is another gadget bound?)");
     }
-    folder_ = GadgetfsFolder;
 }
 
 GadgetDevice::~GadgetDevice() {
@@ -214,7 +213,7 @@ void GadgetDevice::Acknowledge() {
 
 void GadgetDevice::Configure() {
     for (const Endpoint& endpoint : chip_.Description().endpoints) {
-        const std::string path = folder_ + "/" + ControllerEndpoint(endpoint);
+        const std::string path = std::string(GadgetfsFolder) + "/" + ControllerEndpoint(endpoint);
         const int file = open(path.c_str(), O_RDWR | O_CLOEXEC);
         if (file < 0) {
             throw SystemError("cannot open " + path);

@@ -5,7 +5,6 @@
 
 #include <functional>
 #include <linux/usb/ch9.h>
-#include <string>
 
 namespace test_board {
 
@@ -31,7 +30,6 @@ private:
     void Configure();
 
     UsbChip& chip_;
-    std::string folder_;
     int control_ = -1;
     std::vector<int> endpoints_;
     EndpointWorkers workers_;

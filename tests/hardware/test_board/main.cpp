@@ -2,6 +2,7 @@
 // own kernel through dummy_hcd and gadgetfs, for the emulated PC of the hardware tests.
 #include "card/card_file.h"
 #include "card/card_image.h"
+#include "card/file_error.h"
 #include "card_behind_lines.h"
 #include "chips.h"
 #include "gadget_device.h"
@@ -70,12 +71,24 @@ Options Parse(int argc, char** argv) {
     if (options.chip.empty() || options.card.empty()) {
         BadUsage("--chip and --card are needed");
     }
+    const bool byInterrupt = options.chip == "ch340" || options.chip == "pl2303";
+    if (!byInterrupt && options.chip != "cp2102" && options.chip != "ft232r") {
+        BadUsage("unknown chip " + options.chip);
+    }
+    if (options.intervalGiven && !byInterrupt) {
+        BadUsage("--interval is for a ch340 or a pl2303, which report their lines by interrupt");
+    }
     return options;
 }
 
-std::array<std::uint8_t, 64> CardImage(const std::string& path) {
+std::array<std::uint8_t, 64> ImageInFile(const std::string& path) {
     card::CardImage image;
-    const std::uint64_t size = card::LoadCardFile(path, image);
+    std::uint64_t size = 0;
+    try {
+        size = card::LoadCardFile(path, image);
+    } catch (const card::FileError& error) {
+        throw std::runtime_error(path + ": " + error.what());
+    }
     if (size < card::CardSize) {
         throw std::runtime_error(path + " has " + std::to_string(size) +
                                  " bytes; a card image has 64");
@@ -96,16 +109,10 @@ std::unique_ptr<test_board::UsbChip> MakeChip(const Options& options,
     if (options.chip == "pl2303") {
         return test_board::MakePl2303(lines, interval);
     }
-    if (options.intervalGiven) {
-        BadUsage("--interval is for a ch340 or a pl2303, which report their lines by interrupt");
-    }
     if (options.chip == "cp2102") {
         return test_board::MakeCp2102(lines);
     }
-    if (options.chip == "ft232r") {
-        return test_board::MakeFt232r(lines);
-    }
-    BadUsage("unknown chip " + options.chip);
+    return test_board::MakeFt232r(lines);
 }
 
 // A file that becomes readable on SIGTERM or SIGINT, which are held back for it.
@@ -116,7 +123,11 @@ int StopSignals() {
     sigaddset(&signals, SIGINT);
     // Blocked before any thread starts, so that every thread leaves them to this file.
     sigprocmask(SIG_BLOCK, &signals, nullptr);
-    return signalfd(-1, &signals, SFD_CLOEXEC);
+    const int file = signalfd(-1, &signals, SFD_CLOEXEC);
+    if (file < 0) {
+        throw std::runtime_error("cannot take SIGTERM and SIGINT");
+    }
+    return file;
 }
 
 } // namespace
@@ -125,27 +136,24 @@ int main(int argc, char** argv) {
     const Options options = Parse(argc, argv);
     try {
         const int stop = StopSignals();
-        test_board::CardBehindLines lines(CardImage(options.card), std::cerr);
+        test_board::CardBehindLines lines(ImageInFile(options.card), std::cerr);
         const auto chip = MakeChip(options, lines);
-        {
-            test_board::GadgetDevice device(*chip);
-            const auto& description = chip->Description();
-            const auto started = std::chrono::steady_clock::now();
-            bool ready = false;
-            device.Serve(stop, [&] {
-                if (ready) {
-                    return;
-                }
-                if (const auto tty =
-                        test_board::BoardTty(description.vendor, description.product)) {
-                    std::cout << "ready " << *tty << std::endl;
-                    ready = true;
-                } else if (std::chrono::steady_clock::now() - started > ReadyLimit) {
-                    throw std::runtime_error("no driver made a tty for the board within 60 s "
-                                             "(are usbserial and the chip's driver loaded?)");
-                }
-            });
-        }
+        test_board::GadgetDevice device(*chip);
+        const auto& description = chip->Description();
+        const auto started = std::chrono::steady_clock::now();
+        bool ready = false;
+        device.Serve(stop, [&] {
+            if (ready) {
+                return;
+            }
+            if (const auto tty = test_board::BoardTty(description.vendor, description.product)) {
+                std::cout << "ready " << *tty << std::endl;
+                ready = true;
+            } else if (std::chrono::steady_clock::now() - started > ReadyLimit) {
+                throw std::runtime_error("no driver made a tty for the board within 60 s "
+                                         "(are usbserial and the chip's driver loaded?)");
+            }
+        });
         return 0;
     } catch (const std::exception& error) {
         std::cerr << "orva-test-board: " << error.what() << std::endl;

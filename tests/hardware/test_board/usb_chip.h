@@ -5,10 +5,8 @@
 #include <vector>
 
 namespace test_board {
-class EndpointWorkers;
-}
 
-namespace test_board {
+class EndpointWorkers;
 
 // One endpoint of the chip's single interface, as its descriptor gives it.
 struct Endpoint {
