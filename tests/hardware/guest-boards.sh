@@ -35,7 +35,8 @@ board_case() { # CHIP [BOARD OPTION...]
         n=$((n + 1))
     done
     node=$(sed -n 's/^ready //p' /tmp/board.out)
-    say board-$chip node=${node:-none} driver=$(basename "$(readlink "/sys/class/tty/${node#/dev/}/device/../driver")")
+    driver=$(readlink "/sys/class/tty/${node#/dev/}/device/../driver")
+    say board-$chip node=${node:-none} driver=${driver##*/}
     if [ -z "$node" ]; then
         cat /tmp/board.log
         kill $board 2>/dev/null
