@@ -12,6 +12,7 @@
 
 #include "card/card_file.h"
 #include "card/card_views.h"
+#include "ports/port_error.h"
 #include "reader/credit_text.h"
 #include "reader/read_cycle.h"
 
@@ -111,6 +112,9 @@ void TForm1::applyLook() {
     Look::SetColours(Label6, white, navy);
     BitBtn1->setFont(Look::PixelFont(sansSerif, 11, true, true));
     Look::SetTextColour(BitBtn1, navy);
+    // The Hardware Help tab's pictures scroll on the tab's own face, as the Program tab's sit.
+    ScrollBox1->viewport()->setAutoFillBackground(false);
+    ScrollBox1Contents->setAutoFillBackground(false);
 }
 
 void TForm1::describeForAssistiveTechnology() {
@@ -123,6 +127,8 @@ void TForm1::describeForAssistiveTechnology() {
                                        QAccessibleActionInterface::pressAction());
     Image2->setAccessibleName(QString::fromLatin1(WiringName));
     Image2->setAccessibleDescription(QString::fromLatin1(WiringDescription));
+    Image4->setAccessibleName(QString::fromLatin1(SerialWiringName));
+    Image4->setAccessibleDescription(QString::fromLatin1(SerialWiringDescription));
     Label6->setAccessibleDescription(QString::fromLatin1(DelayCountDescription));
     // A fixed name, so that the scrolling is not read out at every step; the description holds
     // the whole text.
@@ -144,8 +150,9 @@ void TForm1::connectHandlers() {
     connect(ComboBox1, QOverload<int>::of(&QComboBox::activated), this,
             on(&TForm1::ComboBox1Change));
     connect(ComboBox1->lineEdit(), &QLineEdit::textEdited, this, on(&TForm1::ComboBox1Change));
-    // Return or leaving the box: a text that names no port gives way to the port in use.
-    connect(ComboBox1->lineEdit(), &QLineEdit::editingFinished, this, on(&TForm1::showCurrentPort));
+    // Return or leaving the box: a port's other name gives way to its name in the list; a text
+    // that names no port stays, for Read card to refuse.
+    connect(ComboBox1->lineEdit(), &QLineEdit::editingFinished, this, on(&TForm1::showNamedPort));
     // The grid's Load and Save wait for a read to end, and then work on the image it gave.
     const auto afterRead = [this](void (TForm1::*handler)()) {
         return [this, handler] {
@@ -169,6 +176,7 @@ void TForm1::connectHandlers() {
         if (PageControl1->widget(index) == TabSheet2 &&
             Image2->pixmap(Qt::ReturnByValue).isNull()) {
             Image2->setPixmap(Pictures::Read(QStringLiteral(":/pictures/wiring.png")));
+            Image4->setPixmap(Pictures::Read(QStringLiteral(":/pictures/serial_wiring.png")));
         }
     });
 
@@ -271,16 +279,24 @@ void TForm1::FormActivate() {
     }
 }
 
+// A typed name is read as orva-card's --port reads it.
+const ports::OfferedPort* TForm1::portInBox() const {
+    return ports::OfferedPortNamed(offeredPorts_, ComboBox1->currentText().toStdString());
+}
+
 void TForm1::ComboBox1Change() {
     // The box shows the port being read until the read ends.
     if (readRunning()) {
         showCurrentPort();
         return;
     }
-    const ports::OfferedPort* port =
-        ports::OfferedPortWithBoxText(offeredPorts_, ComboBox1->currentText().toStdString());
-    if (port != nullptr) {
+    if (const ports::OfferedPort* port = portInBox()) {
         PortBase = port->base;
+    }
+}
+
+void TForm1::showNamedPort() {
+    if (portInBox() != nullptr) {
         showCurrentPort();
     }
 }
@@ -334,6 +350,9 @@ void TForm1::BitBtn1Click() {
     // One read at a time: a press during one starts nothing and leaves the focus where it is.
     if (readRunning()) {
         return;
+    }
+    if (portInBox() == nullptr) {
+        throw ports::PortNotOffered(ComboBox1->currentText().toStdString(), offeredPorts_);
     }
     showCurrentPort();
     if (reading_ == nullptr) {

@@ -71,6 +71,8 @@ private:
     void popupGridMenuAtCurrentCell();
     void handle(void (TForm1::*handler)());
     bool askLoadConfirmation();
+    const ports::OfferedPort* portInBox() const;
+    void showNamedPort();
     void showCurrentPort();
     void makeReadParts();
     void readEnded();

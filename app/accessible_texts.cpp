@@ -17,6 +17,20 @@ const char WiringDescription[] =
     "The card's UCC contact takes +5 V from a separate 5 V power supply, through an optional "
     "card switch. "
     "The card's RFU contact is not connected.";
+const char SerialWiringName[] = "Wiring diagram of the USB-serial board adapter";
+const char SerialWiringDescription[] =
+    "How a USB-serial board with 5 V TTL lines (FT232R, CP2102 or CH340) connects to the chip "
+    "card's contacts instead of a parallel port. "
+    "The board's DTR pin, an output, goes to the card's RST contact. "
+    "The board's RTS pin, an output, goes to the card's CLK contact. "
+    "The card's OUT contact, its data output, goes to the board's CTS pin, an input. "
+    "The board's GND pin goes to the card's GND contact and to the 0 V of the power supply. "
+    "The card's UCC contact takes +5 V from a 5 V power supply, or from the board's 5V pin. "
+    "The card's RFU contact is not connected. "
+    "The board's lines are active low; the program minds that, so the card reads as on a "
+    "parallel port. "
+    "Warning: never wire a real RS-232 port, a PC's COM port or a D-sub connector, with about "
+    "+12 V and -12 V, straight to the card: it destroys it.";
 const char DelayCountDescription[] =
     "Delay count: the loop count of the waits that time the card's clock while a card is read";
 const char HelpLineName[] = "Help line";

@@ -9,6 +9,8 @@ extern const char LogoName[]; // followed by the maker web address
 extern const char LogoDescription[];
 extern const char WiringName[];
 extern const char WiringDescription[];
+extern const char SerialWiringName[];
+extern const char SerialWiringDescription[];
 extern const char DelayCountDescription[];
 extern const char HelpLineName[];
 extern const char ReadProgressName[];

@@ -1,5 +1,7 @@
 #include "error_report.h"
 
+#include "readme_place.h"
+
 #include "card/error_message.h"
 #include "ports/port_error.h"
 
@@ -23,7 +25,8 @@ void Run(QWidget* parent, const std::function<void()>& handler) noexcept {
         handler();
     } catch (const ports::PortAccessError& error) {
         Show(parent, QString::fromLocal8Bit(error.what()),
-             QString::fromStdString(ports::AdviceText(error.advice())));
+             QString::fromStdString(
+                 ports::AdviceText(error.advice(), ReadmePlace::OfThisProgram().toStdString())));
     } catch (const std::exception& error) {
         Show(parent, QString::fromLocal8Bit(error.what()));
     } catch (...) {

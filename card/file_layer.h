@@ -7,10 +7,11 @@
 
 namespace card {
 
-// The system's file operations under the card file routines: one implementation per system
-// (posix_file_layer.cpp, windows_file_layer.cpp). Names are UTF-8. Every operation returns 0 on
-// success or the run time's error code for its failure (see file_error.h), which the routines
-// raise as they are; no operation ever waits on a pipe, a device or another program.
+// The system's file operations under the card file routines: one implementation per system, in
+// the system's folder (posix/posix_file_layer.cpp, windows/windows_file_layer.cpp). Names are
+// UTF-8. Every operation returns 0 on success or the run time's error code for its failure (see
+// file_error.h), which the routines raise as they are; no operation ever waits on a pipe, a
+// device or another program.
 using FileHandle = std::intptr_t;
 
 // What a name to save to stands for.
@@ -23,6 +24,10 @@ enum class TargetKind {
 struct SaveTarget {
     std::string path; // the name with symbolic links followed: the file to write
     TargetKind kind = TargetKind::Missing;
+    // The existing file as inspected, which every later open of it must find again, where the
+    // system tells files apart by device and number.
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
 };
 
 struct FileLayer {
@@ -60,7 +65,8 @@ struct FileLayer {
     std::function<int(const std::string& name)> remove;
 
     // The existing regular target, for writing in place from its start, where no new file can
-    // replace it; refused as the system refuses writing to it.
+    // replace it; refused as the system refuses writing to it, and with FileAccessDenied where
+    // another file has taken its name since it was inspected.
     std::function<int(const SaveTarget& target, FileHandle& file)> openForWritingInPlace;
     std::function<int(FileHandle file, std::uint64_t size)> truncate;
 };

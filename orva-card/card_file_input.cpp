@@ -1,9 +1,10 @@
 #include "card_file_input.h"
 
+#include "failure.h"
 #include "messages.h"
 
 #include "card/card_file.h"
-#include "card/file_error.h"
+#include "reader/card_credit.h"
 
 namespace cli {
 
@@ -17,20 +18,22 @@ std::string SizeNote(const std::string& name, std::uint64_t size) {
 
 } // namespace
 
-bool LoadImage(const std::string& name, card::CardImage& image, std::uint64_t& size,
-               std::ostream& err) {
+LoadedImage LoadImage(const std::string& name, std::ostream& err) {
+    LoadedImage loaded;
     try {
-        size = card::LoadCardFile(name, image);
+        loaded.size = card::LoadCardFile(name, loaded.image);
     } catch (const card::FileError& error) {
-        PrintFileError(err, name, error.what());
-        return false;
+        throw FileFailure(name, error);
     }
-    if (size < card::CardSize) {
-        PrintError(err, SizeNote(name, size));
-    } else if (size > card::CardSize) {
-        PrintError(err, SizeNote(name, size) + ": the rest is ignored");
+    if (loaded.size < card::CardSize) {
+        PrintError(err, SizeNote(name, loaded.size) + ": its credit cannot be known");
+    } else {
+        loaded.creditUnits = reader::CreditUnitsOf(loaded.image);
     }
-    return true;
+    if (loaded.size > card::CardSize) {
+        PrintError(err, SizeNote(name, loaded.size) + ": the rest is ignored");
+    }
+    return loaded;
 }
 
 } // namespace cli

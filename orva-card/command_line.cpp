@@ -5,6 +5,7 @@
 #include "usage_errors.h"
 
 #include "ports/offered_ports.h"
+#include "ports/port_error.h"
 
 #include <CLI/CLI.hpp>
 
@@ -94,34 +95,15 @@ std::string CommandError(const std::vector<std::string>& arguments, const CLI::A
                                   [&](const CLI::App* c) { return known(*c); })) {
         return {};
     }
-    return PrintableName(option) + ": unknown option";
-}
-
-// "$378 (lpt1), $278 (lpt2), $D010 (parport0, /dev/parport0), ttyUSB0 (/dev/ttyUSB0)"
-std::string PortList(const std::vector<ports::OfferedPort>& offered) {
-    std::string list;
-    for (const ports::OfferedPort& port : offered) {
-        std::string names = port.base == ports::Lpt1Base   ? "lpt1"
-                            : port.base == ports::Lpt2Base ? "lpt2"
-                                                           : "";
-        if (port.listed && port.listed->device) {
-            // A serial port's box name is the system's own already.
-            const std::string name =
-                port.kind == ports::PortKind::Serial ? "" : port.listed->name + ", ";
-            names += (names.empty() ? "" : ", ") + name + *port.listed->device;
-        }
-        list += (list.empty() ? "" : ", ") + port.name + (names.empty() ? "" : " (" + names + ")");
-    }
-    return list;
+    return UnknownOption(first);
 }
 
 std::string PortCheck(const std::string& name, const std::vector<ports::OfferedPort>& offered) {
     if (ports::OfferedPortNamed(offered, name) != nullptr) {
         return {};
     }
-    // A sentence of its own: the list may end in a bracket, after which no full stop is added.
-    return "'" + PrintableName(name) + "' is not a port this machine offers; it offers " +
-           PortList(offered) + ".";
+    const ports::PortNotOffered refused(PrintableName(name), offered);
+    return std::string(refused.what()) + "; " + ports::AdviceLine(refused.advice());
 }
 
 const std::map<std::string, card::CardView> ViewNames = {
@@ -170,13 +152,13 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
     read->add_option("--repeat", request.repeat,
                      "Read N times (1 to 100); keep the image only if all agree")
         ->type_name("N")
-        ->check(CLI::Validator(RepeatCheck, ""));
+        ->transform(CLI::Validator(RepeatCheck, ""));
     read->add_option("--delay", request.delayCount,
                      "The loop count of the card clock's waits (0 to " +
                          std::to_string(reader::MaxDelayCount) + "; default " +
                          std::to_string(reader::DefaultDelayCount) + ")")
         ->type_name("N")
-        ->check(CLI::Validator(DelayCheck, ""));
+        ->transform(CLI::Validator(DelayCheck, ""));
     read->add_option("--output", output, "Save the image to FILE, the name as given")
         ->type_name("FILE");
     const std::string settleHelp =

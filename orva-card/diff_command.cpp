@@ -3,8 +3,6 @@
 #include "card_file_input.h"
 #include "image_report.h"
 
-#include "reader/card_credit.h"
-
 namespace cli {
 
 namespace {
@@ -16,15 +14,13 @@ std::string ByteText(std::uint8_t b) {
 } // namespace
 
 int DiffCommand(const Request& request, System& system) {
-    card::CardImage older;
-    card::CardImage newer;
-    std::uint64_t size = 0;
-    if (!LoadImage(request.files.at(0), older, size, system.err) ||
-        !LoadImage(request.files.at(1), newer, size, system.err)) {
-        return FileOrPortError;
-    }
-    const std::int32_t oldUnits = reader::CreditUnitsOf(older);
-    const std::int32_t newUnits = reader::CreditUnitsOf(newer);
+    const LoadedImage oldFile = LoadImage(request.files.at(0), system.err);
+    const LoadedImage newFile = LoadImage(request.files.at(1), system.err);
+    const card::CardImage& older = oldFile.image;
+    const card::CardImage& newer = newFile.image;
+    const Credit oldUnits = oldFile.creditUnits;
+    const Credit newUnits = newFile.creditUnits;
+    const Credit change = oldUnits && newUnits ? Credit(*newUnits - *oldUnits) : std::nullopt;
 
     Json changed = Json::array();
     std::string lines;
@@ -44,19 +40,19 @@ int DiffCommand(const Request& request, System& system) {
         Json object;
         object["equal"] = equal;
         object["changed"] = changed;
-        object["old_credit_units"] = oldUnits;
-        object["old_credit_dinars"] = reader::CreditDinars(oldUnits);
-        object["new_credit_units"] = newUnits;
-        object["new_credit_dinars"] = reader::CreditDinars(newUnits);
-        object["credit_change_units"] = newUnits - oldUnits;
-        object["credit_change_dinars"] = reader::CreditDinars(newUnits - oldUnits);
+        object["old_credit_units"] = CreditUnitsJson(oldUnits);
+        object["old_credit_dinars"] = CreditDinarsJson(oldUnits);
+        object["new_credit_units"] = CreditUnitsJson(newUnits);
+        object["new_credit_dinars"] = CreditDinarsJson(newUnits);
+        object["credit_change_units"] = CreditUnitsJson(change);
+        object["credit_change_dinars"] = CreditDinarsJson(change);
         PrintJson(system.out, object);
     } else {
         const std::string& separator = system.decimalSeparator;
         system.out << (equal ? "No byte differs.\n" : lines)
                    << "Old credit: " << CreditAmount(oldUnits, separator) << '\n'
                    << "New credit: " << CreditAmount(newUnits, separator) << '\n'
-                   << "Change: " << CreditAmount(newUnits - oldUnits, separator, true) << '\n';
+                   << "Change: " << CreditAmount(change, separator, true) << '\n';
     }
     return equal ? Success : ImagesDiffer;
 }

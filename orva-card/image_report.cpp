@@ -41,18 +41,29 @@ void PrintGrid(std::ostream& out, const card::CardImage& image, card::CardView v
     }
 }
 
-std::string CreditAmount(std::int32_t creditUnits, const std::string& decimalSeparator,
+std::string CreditAmount(const Credit& creditUnits, const std::string& decimalSeparator,
                          bool signedChange) {
-    const std::string sign = signedChange && creditUnits > 0 ? "+" : "";
-    return sign + Units(creditUnits) + " = " + sign +
-           reader::CreditText(creditUnits, decimalSeparator) + " dinars";
+    if (!creditUnits) {
+        return "unknown";
+    }
+    const std::string sign = signedChange && *creditUnits > 0 ? "+" : "";
+    return sign + Units(*creditUnits) + " = " + sign +
+           reader::CreditText(*creditUnits, decimalSeparator) + " dinars";
 }
 
-std::string CreditLine(std::int32_t creditUnits, const std::string& decimalSeparator) {
+std::string CreditLine(const Credit& creditUnits, const std::string& decimalSeparator) {
     return "Credit: " + CreditAmount(creditUnits, decimalSeparator);
 }
 
-Json ImageJson(const card::CardImage& image, std::int32_t creditUnits, const std::string& source) {
+Json CreditUnitsJson(const Credit& creditUnits) {
+    return creditUnits ? Json(*creditUnits) : Json(nullptr);
+}
+
+Json CreditDinarsJson(const Credit& creditUnits) {
+    return creditUnits ? Json(reader::CreditDinars(*creditUnits)) : Json(nullptr);
+}
+
+Json ImageJson(const card::CardImage& image, const Credit& creditUnits, const std::string& source) {
     Json bytes = Json::array();
     std::string hex;
     for (int n = 1; n <= card::CardSize; ++n) {
@@ -62,8 +73,8 @@ Json ImageJson(const card::CardImage& image, std::int32_t creditUnits, const std
     Json object;
     object["bytes"] = bytes;
     object["hex"] = hex;
-    object["credit_units"] = creditUnits;
-    object["credit_dinars"] = reader::CreditDinars(creditUnits);
+    object["credit_units"] = CreditUnitsJson(creditUnits);
+    object["credit_dinars"] = CreditDinarsJson(creditUnits);
     object["source"] = source;
     return object;
 }

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -17,15 +18,23 @@ using Json = nlohmann::ordered_json;
 // their offsets, each cell right-aligned in the view's width.
 void PrintGrid(std::ostream& out, const card::CardImage& image, card::CardView view);
 
-// "922 units = 18.44 dinars", with the given decimal separator; a change shows "+" on a gain.
-std::string CreditAmount(std::int32_t creditUnits, const std::string& decimalSeparator,
+// A credit in units, where the image can tell it.
+using Credit = std::optional<std::int32_t>;
+
+// "922 units = 18.44 dinars", with the given decimal separator; a change shows "+" on a gain;
+// "unknown" where the image cannot tell.
+std::string CreditAmount(const Credit& creditUnits, const std::string& decimalSeparator,
                          bool signedChange = false);
 
 // "Credit: 922 units = 18.44 dinars"
-std::string CreditLine(std::int32_t creditUnits, const std::string& decimalSeparator);
+std::string CreditLine(const Credit& creditUnits, const std::string& decimalSeparator);
+
+// A credit's units and dinars for scripts; null where the image cannot tell.
+Json CreditUnitsJson(const Credit& creditUnits);
+Json CreditDinarsJson(const Credit& creditUnits);
 
 // The image's fields for scripts: its bytes, as hex digits, and its credit.
-Json ImageJson(const card::CardImage& image, std::int32_t creditUnits, const std::string& source);
+Json ImageJson(const card::CardImage& image, const Credit& creditUnits, const std::string& source);
 
 // One JSON object on one line; a name that is no valid UTF-8 gets U+FFFD in place of its bad
 // bytes rather than stopping the output.

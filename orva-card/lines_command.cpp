@@ -25,21 +25,18 @@ int LinesCommand(const Request& request, System& system) {
     if (request.watch) {
         interrupt.emplace();
     }
-    const bool ran = UsePort(
-        [&] {
-            const auto port = OpenerFor(request, system)(request.portBase);
-            const reader::LineLevels levels = reader::SetLinesAndReadOutput(
-                *port, system.timing, request.portBase, request.reset, request.clock);
-            PrintLevels(system.out, levels);
-            if (interrupt) {
-                reader::WatchOutput(
-                    *port, system.timing, request.portBase, levels,
-                    [&] { return interrupt->caught(); },
-                    [&](const reader::LineLevels& now) { PrintLevels(system.out, now); });
-            }
-        },
-        system.err);
-    return ran ? Success : FileOrPortError;
+    UsePort([&] {
+        const auto port = OpenerFor(request, system)(request.portBase);
+        const reader::LineLevels levels = reader::SetLinesAndReadOutput(
+            *port, system.timing, request.portBase, request.reset, request.clock);
+        PrintLevels(system.out, levels);
+        if (interrupt) {
+            reader::WatchOutput(
+                *port, system.timing, request.portBase, levels, [&] { return interrupt->caught(); },
+                [&](const reader::LineLevels& now) { PrintLevels(system.out, now); });
+        }
+    });
+    return Success;
 }
 
 } // namespace cli

@@ -72,8 +72,4 @@ void PrintError(std::ostream& err, const std::string& text) {
     PrintNote(err, card::ErrorMessage(text));
 }
 
-void PrintFileError(std::ostream& err, const std::string& name, const std::string& text) {
-    PrintError(err, PrintableName(name) + ": " + text);
-}
-
 } // namespace cli

@@ -13,7 +13,6 @@ std::string PrintableName(const std::string& name);
 
 // One line on stderr, led by the program's name.
 void PrintError(std::ostream& err, const std::string& text);
-void PrintFileError(std::ostream& err, const std::string& name, const std::string& text);
 void PrintNote(std::ostream& err, const std::string& text);
 
 } // namespace cli

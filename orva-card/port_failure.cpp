@@ -1,27 +1,18 @@
 #include "port_failure.h"
 
-#include "messages.h"
+#include "failure.h"
+#include "system.h"
 
 #include "ports/port_error.h"
 
-#include <exception>
-
 namespace cli {
 
-bool UsePort(const std::function<void()>& use, std::ostream& err) {
+void UsePort(const std::function<void()>& use) {
     try {
         use();
-        return true;
     } catch (const ports::PortAccessError& refused) {
-        PrintError(err, refused.what());
-        const std::string advice = ports::AdviceLine(refused.advice());
-        if (!advice.empty()) {
-            PrintNote(err, advice);
-        }
-    } catch (const std::exception& failure) {
-        PrintError(err, failure.what());
+        throw Failure(refused.what(), ports::AdviceLine(refused.advice()), FileOrPortError);
     }
-    return false;
 }
 
 } // namespace cli

@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include "failure.h"
 #include "image_report.h"
 #include "messages.h"
 #include "port_failure.h"
@@ -63,14 +64,12 @@ void WarnIfUniform(const card::CardImage& image, std::ostream& err) {
     }
 }
 
-bool ReadOnce(const reader::PortOpener& openPort, reader::Timing& timing, std::uint16_t portBase,
-              std::int32_t delayCount, CardRead& read, std::ostream& err) {
-    return UsePort(
-        [&] {
-            const auto port = openPort(portBase);
-            read.creditUnits = reader::ReadCard(*port, timing, portBase, delayCount, read.image);
-        },
-        err);
+void ReadOnce(const reader::PortOpener& openPort, reader::Timing& timing, std::uint16_t portBase,
+              std::int32_t delayCount, CardRead& read) {
+    UsePort([&] {
+        const auto port = openPort(portBase);
+        read.creditUnits = reader::ReadCard(*port, timing, portBase, delayCount, read.image);
+    });
 }
 
 } // namespace
@@ -84,10 +83,7 @@ int ReadCommand(const Request& request, System& system) {
 
     std::vector<CardRead> reads(static_cast<std::size_t>(request.repeat));
     for (CardRead& read : reads) {
-        if (!ReadOnce(openPort, system.timing, request.portBase, request.delayCount, read,
-                      system.err)) {
-            return FileOrPortError;
-        }
+        ReadOnce(openPort, system.timing, request.portBase, request.delayCount, read);
     }
 
     const std::vector<int> differing = DifferingBits(reads);
@@ -132,8 +128,7 @@ int ReadCommand(const Request& request, System& system) {
         try {
             card::SaveCardFile(*request.output, read.image);
         } catch (const card::FileError& error) {
-            PrintFileError(system.err, *request.output, error.what());
-            return FileOrPortError;
+            throw FileFailure(*request.output, error);
         }
     }
     return Success;

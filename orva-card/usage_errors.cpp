@@ -36,7 +36,7 @@ std::string OptionNamed(const std::string& parserText) {
 }
 
 // Decimal digits only, for a number from low to high.
-std::string RangeCheck(const std::string& value, std::int32_t low, std::int32_t high) {
+std::string RangeCheck(std::string& value, std::int32_t low, std::int32_t high) {
     if (!value.empty() && value.find_first_not_of("0123456789") == std::string::npos) {
         const std::string number =
             value.substr(std::min(value.find_first_not_of('0'), value.size()));
@@ -44,6 +44,7 @@ std::string RangeCheck(const std::string& value, std::int32_t low, std::int32_t 
         if (number.size() <= std::to_string(high).size()) {
             const std::int32_t n = number.empty() ? 0 : std::stoi(number);
             if (n >= low && n <= high) {
+                value = std::to_string(n);
                 return {};
             }
         }
@@ -54,11 +55,11 @@ std::string RangeCheck(const std::string& value, std::int32_t low, std::int32_t 
 
 } // namespace
 
-std::string RepeatCheck(const std::string& value) {
+std::string RepeatCheck(std::string& value) {
     return RangeCheck(value, 1, 100);
 }
 
-std::string DelayCheck(const std::string& value) {
+std::string DelayCheck(std::string& value) {
     return RangeCheck(value, 0, reader::MaxDelayCount);
 }
 
@@ -104,12 +105,22 @@ std::string LevelCheck(const std::string& value) {
     return Quoted(value) + " is not 0 or 1";
 }
 
+std::string UnknownOption(const std::string& argument) {
+    return PrintableName(argument.substr(0, argument.find('='))) + ": unknown option";
+}
+
 std::string UsageErrorText(const CLI::App& app, const CLI::ParseError& failure) {
     const auto commands = app.get_subcommands();
     const std::string command = commands.empty() ? std::string() : commands.front()->get_name();
     const std::string text = failure.what();
     if (dynamic_cast<const CLI::ExtrasError*>(&failure) != nullptr) {
         const std::vector<std::string> extras = app.remaining(true);
+        const auto option = std::find_if(extras.begin(), extras.end(), [](const std::string& e) {
+            return e.size() > 1 && e[0] == '-';
+        });
+        if (option != extras.end()) {
+            return UnknownOption(*option);
+        }
         return command + ": " + Listed(extras) + (extras.size() == 1 ? " was" : " were") +
                " not expected";
     }

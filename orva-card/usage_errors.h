@@ -13,9 +13,10 @@ namespace cli {
 // What was wrong with the arguments, in the program's words; the full stop comes with printing.
 
 // The values of --repeat, --delay and --view, as the parser's checks ("" when the value is
-// good).
-std::string RepeatCheck(const std::string& value);
-std::string DelayCheck(const std::string& value);
+// good). A good number is left as its decimal digits without leading zeros, which the parser
+// would take for an octal number's.
+std::string RepeatCheck(std::string& value);
+std::string DelayCheck(std::string& value);
 std::string ViewCheck(const std::string& value);
 // The value of --settle: milliseconds from 0 to MaxSettle, to the microsecond ("2.5", "0").
 std::optional<std::chrono::microseconds> SettleValue(const std::string& value);
@@ -24,6 +25,10 @@ constexpr int MaxSettleMilliseconds = 1000;
 
 // The value of --rst and --clk: 0 or 1.
 std::string LevelCheck(const std::string& value);
+
+// An argument that names no option, wherever it stands: "--frob: unknown option" for --frob or
+// --frob=1.
+std::string UnknownOption(const std::string& argument);
 
 // The parser's failure: the command whose arguments it was, and what it threw.
 std::string UsageErrorText(const CLI::App& app, const CLI::ParseError& failure);

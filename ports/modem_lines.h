@@ -17,8 +17,8 @@ public:
     // Asserts, or deasserts, the output lines given and leaves every other line as it is.
     virtual void Assert(unsigned lines) = 0;
     virtual void Deassert(unsigned lines) = 0;
-    // The lines asserted now.
-    virtual unsigned Asserted() = 0;
+    // The input lines (CTS) asserted now.
+    virtual unsigned AssertedInputs() = 0;
 };
 
 } // namespace ports

@@ -47,6 +47,11 @@ bool operator==(const OfferedPort& a, const OfferedPort& b) {
     return std::tie(a.base, a.name, a.listed, a.kind) == std::tie(b.base, b.name, b.listed, b.kind);
 }
 
+bool ListsParallelPort(const std::vector<ListedPort>& listed) {
+    return std::any_of(listed.begin(), listed.end(),
+                       [](const ListedPort& port) { return port.kind == PortKind::Parallel; });
+}
+
 std::vector<OfferedPort> OfferedPorts(const std::vector<ListedPort>& listed) {
     std::vector<OfferedPort> offered = {Offer(Lpt1Base, listed), Offer(Lpt2Base, listed)};
     std::vector<std::uint16_t> others;
@@ -89,15 +94,6 @@ const OfferedPort* FindOfferedPort(const std::vector<OfferedPort>& offered, std:
     return found == offered.end() ? nullptr : &*found;
 }
 
-const OfferedPort* OfferedPortWithBoxText(const std::vector<OfferedPort>& offered,
-                                          const std::string& text) {
-    const std::string lowered = card::AsciiLower(text);
-    const auto found = std::find_if(offered.begin(), offered.end(), [&](const OfferedPort& port) {
-        return card::AsciiLower(port.name) == lowered;
-    });
-    return found == offered.end() ? nullptr : &*found;
-}
-
 const OfferedPort* OfferedPortNamed(const std::vector<OfferedPort>& offered,
                                     const std::string& name) {
     const std::string lowered = card::AsciiLower(name);
@@ -111,14 +107,28 @@ const OfferedPort* OfferedPortNamed(const std::vector<OfferedPort>& offered,
         const OfferedPort* port = FindOfferedPort(offered, *base);
         return port != nullptr && port->kind == PortKind::Parallel ? port : nullptr;
     }
+    // A device in any case too, as every other name: the port opened is the listed device.
     for (const OfferedPort& port : offered) {
-        // Device paths are the system's and keep their case.
-        if (port.listed &&
-            (card::AsciiLower(port.listed->name) == lowered || port.listed->device == name)) {
+        if (port.listed && (card::AsciiLower(port.listed->name) == lowered ||
+                            card::AsciiLower(port.listed->device.value_or("")) == lowered)) {
             return &port;
         }
     }
     return nullptr;
+}
+
+std::string OfferedPortList(const std::vector<OfferedPort>& offered) {
+    std::string list;
+    for (const OfferedPort& port : offered) {
+        std::string names = port.base == Lpt1Base ? "lpt1" : port.base == Lpt2Base ? "lpt2" : "";
+        if (port.listed && port.listed->device) {
+            // A serial port's box name is the system's own already.
+            const std::string name = port.kind == PortKind::Serial ? "" : port.listed->name + ", ";
+            names += (names.empty() ? "" : ", ") + name + *port.listed->device;
+        }
+        list += (list.empty() ? "" : ", ") + port.name + (names.empty() ? "" : " (" + names + ")");
+    }
+    return list;
 }
 
 } // namespace ports

@@ -31,6 +31,13 @@ Words WordsFor(const PortAdvice& advice) {
         return {"the kernel lists no parallel port; load its driver",
                 "sudo modprobe parport_pc ppdev", "",
                 "The kernel lists no parallel port. Load its driver:", LinuxAccess};
+    case Cause::NoParallelPort:
+        return {"this PC has no parallel port: its driver finds none; read through a USB-serial "
+                "board (the README, \"A USB-serial board instead\")",
+                "", "",
+                "This PC has no parallel port: its driver finds none. Read the card through a "
+                "USB-serial board; the Hardware Help tab shows its wiring.",
+                SerialBoard};
     case Cause::NoPortAtAddress:
         return {"no parallel port at this address: pick one the system lists", "", "",
                 "The system lists no parallel port at this address. Pick one it lists.", WhichPort};
@@ -115,6 +122,10 @@ Words WordsFor(const PortAdvice& advice) {
     case Cause::NoComPort:
         return {"the COM port is not there: plug the adapter in again", "", "",
                 "The COM port is not there. Plug the adapter in again.", SerialBoard};
+    case Cause::PortNotOffered: {
+        const std::string offered = advice.reason.value_or("");
+        return {"it offers " + offered, "", "", "It offers " + offered + ".", WhichPort};
+    }
     case Cause::ComPortFails: {
         const std::string reason = advice.reason.value_or("no reason given");
         return {"Windows does not open the COM port (" + reason +
@@ -165,7 +176,7 @@ std::string AdviceLine(const PortAdvice& advice) {
     return words.lead + (words.command.empty() ? "" : ": " + words.command) + words.tail + ".";
 }
 
-std::string AdviceText(const PortAdvice& advice) {
+std::string AdviceText(const PortAdvice& advice, const std::string& readme) {
     const Words words = WordsFor(advice);
     if (words.sentence.empty()) {
         return {};
@@ -174,7 +185,8 @@ std::string AdviceText(const PortAdvice& advice) {
     if (!words.command.empty()) {
         text += words.command + "\n";
     }
-    return text + "\nThe README's section \"" + words.section + "\" tells more.";
+    const std::string where = readme.empty() ? "" : " (" + readme + ")";
+    return text + "\nThe README's section \"" + words.section + "\" tells more" + where + ".";
 }
 
 } // namespace ports

@@ -64,7 +64,7 @@ std::uint16_t SerialLinesPort::ReadPort(std::uint16_t address) {
     if (address != base_ + StatusRegister) {
         return 0xFFFF;
     }
-    return static_cast<std::uint16_t>(0xFF00 | StatusFor(lines_->Asserted()));
+    return static_cast<std::uint16_t>(0xFF00 | StatusFor(lines_->AssertedInputs()));
 }
 
 std::string SerialPortFailure(const char* step, const std::string& reason) {

@@ -6,12 +6,23 @@
 
 namespace ports {
 
+namespace {
+
+[[noreturn]] void Refuse(const PortAdvice& advice) {
+    if (SerialPortRefused::For(advice.cause)) {
+        throw SerialPortRefused(advice);
+    }
+    throw PrivilegedInstruction(advice);
+}
+
+} // namespace
+
 void RefusedPort::WritePort(std::uint16_t, std::uint16_t) {
-    throw PrivilegedInstruction(advice_);
+    Refuse(advice_);
 }
 
 std::uint16_t RefusedPort::ReadPort(std::uint16_t) {
-    throw PrivilegedInstruction(advice_);
+    Refuse(advice_);
 }
 
 void UnsuitablePort::WritePort(std::uint16_t, std::uint16_t) {

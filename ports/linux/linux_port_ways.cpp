@@ -1,7 +1,5 @@
 #include "linux_port_ways.h"
 
-#include <algorithm>
-
 namespace ports {
 
 namespace {
@@ -36,9 +34,10 @@ PortWay PpdevWay(const ListedPort& listed, std::uint16_t base, const KernelPortA
 
 // Why direct I/O is refused, as the user can act on it: for a port the kernel does not list,
 // most likely that there is no port.
-Cause DirectIoRefusal(DirectIo directIo, bool listed, bool kernelListsPorts) {
+Cause DirectIoRefusal(DirectIo directIo, bool listed, bool kernelListsPorts,
+                      const KernelPortAccess& kernel) {
     if (!listed && !kernelListsPorts) {
-        return Cause::NoPortDriver;
+        return kernel.parportDriverLoaded() ? Cause::NoParallelPort : Cause::NoPortDriver;
     }
     if (directIo == DirectIo::KernelForbids) {
         return Cause::DirectIoImpossible;
@@ -57,7 +56,7 @@ PortWay DirectWay(const OfferedPort& port, bool kernelListsPorts, const KernelPo
             return {PortState::Ready, {}};
         }
         return {PortState::Refused,
-                {DirectIoRefusal(directIo, listed, kernelListsPorts), std::nullopt}};
+                {DirectIoRefusal(directIo, listed, kernelListsPorts, kernel), std::nullopt}};
     };
     way.open = [base, &kernel](std::chrono::milliseconds) {
         return OpeningOf(kernel.openDirect(base));
@@ -118,7 +117,7 @@ std::vector<PortWay> LinuxPortWays(const OfferedPort& port, bool kernelListsPort
 }
 
 KernelPortAccess ThisKernel(const std::string& procRoot, const std::string& deviceRoot,
-                            const std::string& processRoot) {
+                            const std::string& processRoot, const std::string& moduleRoot) {
     KernelPortAccess kernel;
     kernel.device = [deviceRoot](const ListedPort& port) {
         return ProbeDevice(DeviceOf(port, deviceRoot));
@@ -127,6 +126,7 @@ KernelPortAccess ThisKernel(const std::string& procRoot, const std::string& devi
         return ParportHolder(ActiveFileOf(port, procRoot));
     };
     kernel.directIo = [](std::uint16_t base) { return DirectIoTo(base); };
+    kernel.parportDriverLoaded = [moduleRoot] { return ParportDriverLoaded(moduleRoot); };
     kernel.claimPpdev = [procRoot, deviceRoot](const ListedPort& port, std::uint16_t base,
                                                std::chrono::milliseconds mayWait) {
         return ClaimPpdevPort(DeviceOf(port, deviceRoot), ActiveFileOf(port, procRoot), base,
@@ -154,10 +154,7 @@ PortSystem ThisSystem() {
                 return listed;
             },
             [](const OfferedPort& port, const std::vector<ListedPort>& listed) {
-                const bool parallel =
-                    std::any_of(listed.begin(), listed.end(),
-                                [](const ListedPort& p) { return p.kind == PortKind::Parallel; });
-                return LinuxPortWays(port, parallel, kernel);
+                return LinuxPortWays(port, ListsParallelPort(listed), kernel);
             }};
 }
 

@@ -20,6 +20,7 @@ struct KernelPortAccess {
     std::function<DeviceAccess(const ListedPort&)> device;
     std::function<std::optional<std::string>(const ListedPort&)> holder;
     std::function<DirectIo(std::uint16_t base)> directIo;
+    std::function<bool()> parportDriverLoaded;
     std::function<Opening(const ListedPort&, std::uint16_t base, std::chrono::milliseconds mayWait)>
         claimPpdev;
     std::function<std::unique_ptr<reader::PortIo>(std::uint16_t base)> openDirect;
@@ -40,6 +41,7 @@ std::vector<PortWay> LinuxPortWays(const OfferedPort& port, bool kernelListsPort
 // The kernel's own, with its records under procRoot and its devices under deviceRoot.
 KernelPortAccess ThisKernel(const std::string& procRoot = ParportRecords,
                             const std::string& deviceRoot = DeviceFolder,
-                            const std::string& processRoot = ProcessRecords);
+                            const std::string& processRoot = ProcessRecords,
+                            const std::string& moduleRoot = ModuleRecords);
 
 } // namespace ports

@@ -81,4 +81,8 @@ std::optional<std::string> ParportHolder(const std::string& activeFile) {
     return FirstLineOf(activeFile);
 }
 
+bool ParportDriverLoaded(const std::string& moduleRoot) {
+    return ::access((moduleRoot + "/parport_pc").c_str(), F_OK) == 0;
+}
+
 } // namespace ports

@@ -28,22 +28,34 @@ std::optional<std::string> FirstLineOf(const std::string& file) {
 
 // With the system's directory calls: std::filesystem would bring in library pages that the
 // window never needs.
-std::map<long, std::string> NumberedEntries(const std::string& folder, const std::string& prefix) {
-    std::map<long, std::string> entries;
+std::vector<std::string> EntriesOf(const std::string& folder) {
+    std::vector<std::string> names;
     DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr) {
-        return entries;
+        return names;
     }
     while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
+        names.emplace_back(entry->d_name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+std::map<long, std::string> NumberedEntries(const std::string& folder, const std::string& prefix,
+                                            const std::vector<std::string>& names) {
+    std::map<long, std::string> entries;
+    for (const std::string& name : names) {
         const std::string number = name.substr(std::min(name.size(), prefix.size()));
         if (name.compare(0, prefix.size(), prefix) == 0 && card::AllDigits(number) &&
             number.size() < 8) {
             entries.emplace(std::stol(number), folder + "/" + name);
         }
     }
-    ::closedir(dir);
     return entries;
+}
+
+std::map<long, std::string> NumberedEntries(const std::string& folder, const std::string& prefix) {
+    return NumberedEntries(folder, prefix, EntriesOf(folder));
 }
 
 } // namespace ports

@@ -3,6 +3,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ports {
 
@@ -11,7 +12,13 @@ namespace ports {
 // locale on the way to the first window.
 std::optional<std::string> FirstLineOf(const std::string& file);
 
-// The entries of folder named prefix and a number, by that number, with their paths.
+// The names in folder, in the order the system gives them.
+std::vector<std::string> EntriesOf(const std::string& folder);
+
+// The entries among names of folder that are named prefix and a number, by that number, with
+// their paths.
+std::map<long, std::string> NumberedEntries(const std::string& folder, const std::string& prefix,
+                                            const std::vector<std::string>& names);
 std::map<long, std::string> NumberedEntries(const std::string& folder, const std::string& prefix);
 
 } // namespace ports

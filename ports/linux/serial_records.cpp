@@ -118,9 +118,11 @@ std::vector<ListedPort> ListSerialPorts(const std::string& ttyClass,
                                         const std::string& deviceRoot) {
     std::vector<ListedPort> listed;
     const std::set<std::string> console = ConsoleTerminals(ttyClass);
+    // Read once for every kind: the window lists the ports as it starts.
+    const std::vector<std::string> names = EntriesOf(ttyClass);
     for (const std::string prefix : SerialPrefixes) {
         const bool uarts = prefix == "ttyS";
-        for (const auto& [number, folder] : NumberedEntries(ttyClass, prefix)) {
+        for (const auto& [number, folder] : NumberedEntries(ttyClass, prefix, names)) {
             ListedPort port;
             port.name = prefix + std::to_string(number);
             if ((uarts && !HasUart(folder)) || console.count(port.name) != 0) {

@@ -48,13 +48,12 @@ public:
 
     void Assert(unsigned lines) override { set(TIOCMBIS, lines); }
     void Deassert(unsigned lines) override { set(TIOCMBIC, lines); }
-    unsigned Asserted() override {
+    unsigned AssertedInputs() override {
         int bits = 0;
         if (::ioctl(fd_, TIOCMGET, &bits) != 0) {
             FailLines("read");
         }
-        return ((bits & TIOCM_DTR) != 0 ? Dtr : 0u) | ((bits & TIOCM_RTS) != 0 ? Rts : 0u) |
-               ((bits & TIOCM_CTS) != 0 ? Cts : 0u);
+        return (bits & TIOCM_CTS) != 0 ? Cts : 0u;
     }
 
 private:

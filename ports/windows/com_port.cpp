@@ -93,12 +93,8 @@ Opening OpeningAfter(DWORD error) {
 
 class ComModemLines : public ModemLines {
 public:
-    ComModemLines(CommCalls& calls, HANDLE port, const DCB& found, const DCB& forRead, bool changed)
-        : calls_(calls), port_(port), found_(found), changed_(changed) {
-        for (const ComLine& wire : ComOutputs) {
-            outputs_ |= AssertedUnder(forRead, wire.line) ? static_cast<unsigned>(wire.line) : 0u;
-        }
-    }
+    ComModemLines(CommCalls& calls, HANDLE port, const DCB& found, bool changed)
+        : calls_(calls), port_(port), found_(found), changed_(changed) {}
     ComModemLines(const ComModemLines&) = delete;
     ComModemLines& operator=(const ComModemLines&) = delete;
     // The port's own settings first, which give a handshake's lines back to its driver; then
@@ -117,12 +113,12 @@ public:
 
     void Assert(unsigned lines) override { move(lines, true); }
     void Deassert(unsigned lines) override { move(lines, false); }
-    unsigned Asserted() override {
+    unsigned AssertedInputs() override {
         DWORD status = 0;
         if (!calls_.ModemStatus(port_, status)) {
             FailLines("read");
         }
-        return outputs_ | ((status & MS_CTS_ON) != 0 ? Cts : 0u);
+        return (status & MS_CTS_ON) != 0 ? Cts : 0u;
     }
 
 private:
@@ -136,8 +132,6 @@ private:
             if (!calls_.Escape(port_, asserted ? wire.set : wire.clear)) {
                 FailLines("write");
             }
-            outputs_ =
-                asserted ? outputs_ | wire.line : outputs_ & ~static_cast<unsigned>(wire.line);
         }
     }
 
@@ -145,7 +139,6 @@ private:
     HANDLE port_;
     DCB found_;
     bool changed_;
-    unsigned outputs_ = 0;
 };
 
 Opening Failed(CommCalls& calls, HANDLE port) {
@@ -174,7 +167,7 @@ Opening OpenComPort(const std::wstring& path, std::uint16_t portBase, CommCalls&
     }
     return {OpenOutcome::Opened,
             std::make_unique<SerialLinesPort>(
-                std::make_unique<ComModemLines>(calls, port, found, forRead, changed), portBase)};
+                std::make_unique<ComModemLines>(calls, port, found, changed), portBase)};
 }
 
 } // namespace ports

@@ -32,16 +32,26 @@ std::wstring DevicePath(const ListedPort& port) {
     return std::wstring(device.begin(), device.end());
 }
 
+// Why InpOut32 gives no port, where it is not installed: for a port Windows does not list, most
+// likely that there is no port.
+Cause WithoutInpOut(bool listed, bool listsParallelPorts) {
+    if (listed) {
+        return Cause::NoInpOut;
+    }
+    return listsParallelPorts ? Cause::NoPortAtAddress : Cause::NoParallelPort;
+}
+
 } // namespace
 
-std::vector<PortWay> WindowsPortWays(const OfferedPort& port, const WindowsPortAccess& system) {
+std::vector<PortWay> WindowsPortWays(const OfferedPort& port, bool listsParallelPorts,
+                                     const WindowsPortAccess& system) {
     if (port.kind == PortKind::Serial && port.listed) {
         return {ComWay(*port.listed, port.base, system)};
     }
     const bool listed = port.listed.has_value();
     PortWay inpOut;
     inpOut.access = PortAccessWay::Direct;
-    inpOut.assess = [listed, &system]() -> WayAnswer {
+    inpOut.assess = [listed, listsParallelPorts, &system]() -> WayAnswer {
         switch (system.inpOut()) {
         case InpOutState::Running:
             return {PortState::Ready, {}};
@@ -50,8 +60,7 @@ std::vector<PortWay> WindowsPortWays(const OfferedPort& port, const WindowsPortA
         case InpOutState::NotInstalled:
             break;
         }
-        return {PortState::Refused,
-                {listed ? Cause::NoInpOut : Cause::NoPortAtAddress, std::nullopt}};
+        return {PortState::Refused, {WithoutInpOut(listed, listsParallelPorts), std::nullopt}};
     };
     inpOut.open = [&system](std::chrono::milliseconds) { return OpeningOf(system.openInpOut()); };
 
@@ -81,8 +90,8 @@ WindowsPortAccess ThisWindows() {
 PortSystem ThisSystem() {
     // The ways keep a reference to the system's access: one for the program's life.
     static const WindowsPortAccess system = ThisWindows();
-    return {ListSetupApiPorts, [](const OfferedPort& port, const std::vector<ListedPort>&) {
-                return WindowsPortWays(port, system);
+    return {ListSetupApiPorts, [](const OfferedPort& port, const std::vector<ListedPort>& listed) {
+                return WindowsPortWays(port, ListsParallelPort(listed), system);
             }};
 }
 

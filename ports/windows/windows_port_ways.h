@@ -21,8 +21,9 @@ struct WindowsPortAccess {
 };
 
 // Windows's ways to a port, in order: InpOut32's driver, then the processor's port instructions;
-// the COM port alone for a serial port.
-std::vector<PortWay> WindowsPortWays(const OfferedPort& port, const WindowsPortAccess& system);
+// the COM port alone for a serial port. listsParallelPorts: whether Windows lists any LPT port.
+std::vector<PortWay> WindowsPortWays(const OfferedPort& port, bool listsParallelPorts,
+                                     const WindowsPortAccess& system);
 
 WindowsPortAccess ThisWindows();
 

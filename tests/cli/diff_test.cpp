@@ -70,9 +70,21 @@ TEST_F(CliTest, DiffTakesShortFilesByTheLoadRule) {
     Bytes withZero = DemoBytes();
     withZero[63] = 0x00;
     const std::string shortFile = File("short.ocb", shortened);
-    const Outcome outcome = Run({"diff", shortFile, File("zero.ocb", withZero)});
+    const std::string zeroFile = File("zero.ocb", withZero);
+    const Outcome outcome = Run({"diff", shortFile, zeroFile});
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.err, "orva-card: " + shortFile + " holds 63 bytes; a card image has 64.\n");
+    EXPECT_EQ(outcome.err,
+              "orva-card: " + shortFile +
+                  " holds 63 bytes; a card image has 64: its credit cannot be known.\n");
+    EXPECT_EQ(Lines(outcome.out), (std::vector<std::string>{
+                                      "No byte differs.", "Old credit: unknown",
+                                      "New credit: 922 units = 18.44 dinars", "Change: unknown"}));
+    const auto json = nlohmann::json::parse(Run({"diff", "--json", zeroFile, shortFile}).out);
+    EXPECT_EQ(json.at("old_credit_units"), 922);
+    for (const char* field :
+         {"new_credit_units", "new_credit_dinars", "credit_change_units", "credit_change_dinars"}) {
+        EXPECT_TRUE(json.at(field).is_null()) << field;
+    }
 }
 
 TEST_F(CliTest, DiffWithAMissingFileIsAFileError) {

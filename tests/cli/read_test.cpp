@@ -131,6 +131,8 @@ TEST_F(ReadTest, RepeatedReadsThatAgreeShowTheImageOnce) {
     EXPECT_EQ(adapter.bases.size(), 5u);
     EXPECT_EQ(nlohmann::json::parse(Run({"read", "--repeat", "100", "--json"}).out).at("reads"),
               100);
+    EXPECT_EQ(nlohmann::json::parse(Run({"read", "--repeat", "010", "--json"}).out).at("reads"),
+              10);
 }
 
 TEST_F(ReadTest, ReadsThatDisagreeNameTheBitsAndKeepNothing) {
@@ -185,10 +187,16 @@ TEST_F(ReadTest, AFailedSaveIsAFileErrorAfterTheImageIsPrinted) {
     ASSERT_EQ(lines.size(), 10u) << text.out;
     EXPECT_EQ(lines.back(), "Credit: 922 units = 18.44 dinars");
 
+    // The read's object, then the failure's.
     const Outcome json = Run({"read", "--json", "--output", output});
     EXPECT_EQ(json.status, 4);
     EXPECT_EQ(json.err, text.err);
-    EXPECT_EQ(nlohmann::json::parse(json.out).at("bytes").get<Bytes>(), DemoBytes());
+    const auto objects = Lines(json.out);
+    ASSERT_EQ(objects.size(), 2u) << json.out;
+    EXPECT_EQ(nlohmann::json::parse(objects[0]).at("bytes").get<Bytes>(), DemoBytes());
+    EXPECT_EQ(
+        nlohmann::json::parse(objects[1]),
+        (nlohmann::json{{"error", output + ": Invalid filename."}, {"advice", ""}, {"exit", 4}}));
 }
 
 struct FailureCase {
@@ -302,14 +310,15 @@ TEST_P(Delays, TimeEveryWaitOfTheReadCycle) {
     EXPECT_EQ(timing.sleeps, (std::vector<int>{10, 10}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, Delays,
-                         ::testing::Values(DelayCase{"TheWindowsByDefault", {}, 20000},
-                                           DelayCase{"None", {"--delay", "0"}, 0},
-                                           DelayCase{"LeadingZeros", {"--delay", "0007"}, 7},
-                                           DelayCase{"Largest", {"--delay", "1000000"}, 1000000},
-                                           DelayCase{
-                                               "WithTheDemoCard", {"--delay=350", "--demo"}, 350}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Counts, Delays,
+    ::testing::Values(DelayCase{"TheWindowsByDefault", {}, 20000},
+                      DelayCase{"None", {"--delay", "0"}, 0},
+                      DelayCase{"LeadingZeros", {"--delay", "0007"}, 7},
+                      DelayCase{"LeadingZeroOfADecimal", {"--delay", "020000"}, 20000},
+                      DelayCase{"Largest", {"--delay", "1000000"}, 1000000},
+                      DelayCase{"WithTheDemoCard", {"--delay=350", "--demo"}, 350}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReadTest, ReadWritesTheCreditWithTheLocaleSeparator) {
     decimalSeparator = ",";

@@ -110,21 +110,30 @@ TEST_P(ShowSizes, TakeTheFirst64BytesAndSaySoWhenTheSizeIsOther) {
     }
     EXPECT_EQ(json.at("bytes").get<Bytes>(), shown);
     EXPECT_EQ(json.at("size"), c.size);
+    EXPECT_EQ(json.at("credit_units").is_null(), c.size < 64);
+    EXPECT_EQ(json.at("credit_dinars").is_null(), c.size < 64);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ShowSizes,
-    ::testing::Values(SizeCase{"Empty", 0, " holds 0 bytes; a card image has 64."},
-                      SizeCase{"OneByte", 1, " holds 1 byte; a card image has 64."},
-                      SizeCase{"Short", 10, " holds 10 bytes; a card image has 64."},
-                      SizeCase{"Exact", 64, ""},
-                      SizeCase{"Long", 100,
-                               " holds 100 bytes; a card image has 64: the rest is ignored."}),
+    ::testing::Values(
+        SizeCase{"Empty", 0, " holds 0 bytes; a card image has 64: its credit cannot be known."},
+        SizeCase{"OneByte", 1, " holds 1 byte; a card image has 64: its credit cannot be known."},
+        SizeCase{"Short", 10, " holds 10 bytes; a card image has 64: its credit cannot be known."},
+        SizeCase{"Exact", 64, ""},
+        SizeCase{"Long", 100, " holds 100 bytes; a card image has 64: the rest is ignored."}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(CliTest, ShowOfAnEmptyFileCountsEveryCounterBitAsZero) {
-    const Outcome outcome = Run({"show", File("empty.ocb", {})});
-    EXPECT_EQ(Lines(outcome.out).back(), "Credit: 37448 units = 748.96 dinars");
+// Missing bytes would read as 00, each counting 8: no credit is made up from them, even where
+// the file holds the counter's five bytes.
+TEST_F(CliTest, ShowOfAShortFileSaysItsCreditCannotBeKnown) {
+    for (const std::size_t size : {0, 13, 63}) {
+        Bytes bytes = DemoBytes();
+        bytes.resize(size);
+        const Outcome outcome = Run({"show", File("short.ocb", bytes)});
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(Lines(outcome.out).back(), "Credit: unknown") << size;
+    }
 }
 
 struct FileErrorCase {

@@ -75,9 +75,7 @@ public:
     void Assert(unsigned lines) override { asserted_ |= lines; }
     void Deassert(unsigned lines) override { asserted_ &= ~lines; }
     // A UART's loopback: RTS comes back as CTS.
-    unsigned Asserted() override {
-        return (asserted_ & ports::Rts) != 0 ? asserted_ | ports::Cts : asserted_;
-    }
+    unsigned AssertedInputs() override { return (asserted_ & ports::Rts) != 0 ? ports::Cts : 0u; }
 
 private:
     unsigned asserted_ = 0;

@@ -107,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"$d010", 0xD010}, NameCase{"0xD010", 0xD010},
                       NameCase{"0xd010", 0xD010}, NameCase{"parport0", 0xD010},
                       NameCase{"PARPORT0", 0xD010}, NameCase{"/dev/parport0", 0xD010},
-                      NameCase{"/dev/parport1", 0x378}, NameCase{"parport1", 0x378}),
+                      NameCase{"/DEV/PARPORT0", 0xD010}, NameCase{"/dev/parport1", 0x378},
+                      NameCase{"parport1", 0x378}),
     [](const auto& info) {
         std::string name;
         for (const char* c = info.param.name; *c != '\0'; ++c) {
@@ -120,9 +121,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PortNames, OthersStandForNoPort) {
     for (const char* name :
-         {"",     "3bc",   "0x3BC", "378 ",     " 378",          "$0378",         "0x0378",
-          "lpt",  "lpt12", "lpt3",  "888",      "632",           "x378",          "$$378",
-          "d014", "$D011", "10000", "parport2", "/dev/parport2", "/DEV/PARPORT0", "0xd010x"}) {
+         {"",     "3bc",   "0x3BC", "378 ",     " 378",          "$0378",        "0x0378",
+          "lpt",  "lpt12", "lpt3",  "888",      "632",           "x378",         "$$378",
+          "d014", "$D011", "10000", "parport2", "/dev/parport2", "/dev/parport", "0xd010x"}) {
         EXPECT_EQ(ports::OfferedPortNamed(Machine, name), nullptr) << name;
     }
 }
@@ -134,19 +135,10 @@ TEST(PortNames, AnUnlistedAddressIsNoPort) {
     EXPECT_EQ(ports::OfferedPortNamed(classic, "parport0"), nullptr);
 }
 
-TEST(BoxTexts, NameAnOfferedPortInAnyCaseButNoOtherForm) {
-    ASSERT_NE(ports::OfferedPortWithBoxText(Machine, "$d010"), nullptr);
-    EXPECT_EQ(ports::OfferedPortWithBoxText(Machine, "$d010")->base, 0xD010);
-    EXPECT_EQ(ports::OfferedPortWithBoxText(Machine, "$278")->base, 0x278);
-    for (const char* text : {"d010", "0xD010", "$D010 ", "$D01", "lpt1", "$D014", ""}) {
-        EXPECT_EQ(ports::OfferedPortWithBoxText(Machine, text), nullptr) << text;
-    }
-}
-
 // A machine whose parallel ports sit at the numbers a serial port could have been given.
 const std::vector<OfferedPort> Mixed = ports::OfferedPorts(
     {Serial("ttyUSB0", "/dev/ttyUSB0"), Listed("parport0", 0x1), Serial("ttyS0", "/dev/ttyS0"),
-     Listed("parport1", 0x3), Serial("COM3", std::nullopt)});
+     Listed("parport1", 0x3), Serial("COM3", "\\\\.\\COM3")});
 
 TEST(SerialPorts, ComeAfterTheParallelOnesInTheOrderListedUnderTheSystemsNames) {
     EXPECT_EQ(Names(Mixed),
@@ -173,21 +165,22 @@ TEST_P(SerialPortNames, StandForTheirPort) {
     EXPECT_EQ(port->name, GetParam().second);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryForm, SerialPortNames,
-                         ::testing::Values(std::pair{"ttyUSB0", "ttyUSB0"},
-                                           std::pair{"TTYusb0", "ttyUSB0"},
-                                           std::pair{"/dev/ttyUSB0", "ttyUSB0"},
-                                           std::pair{"ttys0", "ttyS0"}, std::pair{"com3", "COM3"},
-                                           std::pair{"COM3", "COM3"},
-                                           // A hex number is always a parallel port's base.
-                                           std::pair{"1", "$1"}, std::pair{"$3", "$3"}));
+INSTANTIATE_TEST_SUITE_P(
+    EveryForm, SerialPortNames,
+    ::testing::Values(std::pair{"ttyUSB0", "ttyUSB0"}, std::pair{"TTYusb0", "ttyUSB0"},
+                      std::pair{"/dev/ttyUSB0", "ttyUSB0"}, std::pair{"/DEV/ttyusb0", "ttyUSB0"},
+                      std::pair{"\\\\.\\COM3", "COM3"}, std::pair{"\\\\.\\com3", "COM3"},
+                      std::pair{"ttys0", "ttyS0"}, std::pair{"com3", "COM3"},
+                      std::pair{"COM3", "COM3"},
+                      // A hex number is always a parallel port's base.
+                      std::pair{"1", "$1"}, std::pair{"$3", "$3"}));
 
 TEST(SerialPorts, ANumberGivenToASerialPortIsNoNameOfIt) {
     const OfferedPort* usb = ports::OfferedPortNamed(Mixed, "ttyUSB0");
     ASSERT_NE(usb, nullptr);
     const std::string number = std::to_string(usb->base);
     for (const std::string& name : {number, "$" + number, "0x" + number, std::string("com4"),
-                                    std::string("/dev/ttyusb0"), std::string("ttyUSB")}) {
+                                    std::string("/dev/ttyUSB"), std::string("ttyUSB")}) {
         const OfferedPort* port = ports::OfferedPortNamed(Mixed, name);
         EXPECT_TRUE(port == nullptr || port->kind == ports::PortKind::Parallel) << name;
     }

@@ -75,6 +75,11 @@ INSTANTIATE_TEST_SUITE_P(
                                  "lists no parallel port",
                                  "sudo modprobe parport_pc ppdev",
                                  "Access to the port on Linux"},
+                      AdviceCase{"NoParallelPort",
+                                 {Cause::NoParallelPort, std::nullopt},
+                                 "this PC has no parallel port",
+                                 "",
+                                 "A USB-serial board instead"},
                       AdviceCase{"NoPortAtAddress",
                                  {Cause::NoPortAtAddress, std::nullopt},
                                  "no parallel port at this address",
@@ -199,6 +204,17 @@ TEST(Advice, ARefusedInpOutDriverPointsToTheSerialAdapter) {
         << ports::AdviceText(advice);
 }
 
+// A PC whose driver is loaded and finds no port has none: no text sends the user to the driver
+// again; both name the board that needs no parallel port.
+TEST(Advice, APcWithoutAParallelPortIsSentToTheSerialBoard) {
+    const ports::PortAdvice advice{Cause::NoParallelPort};
+    for (const std::string& text : {ports::AdviceLine(advice), ports::AdviceText(advice)}) {
+        EXPECT_NE(text.find("USB-serial board"), std::string::npos) << text;
+        EXPECT_EQ(text.find("modprobe"), std::string::npos) << text;
+        EXPECT_EQ(text.find("pick one"), std::string::npos) << text;
+    }
+}
+
 // Windows names no program that has a COM port open, nor does the advice; the system's reason
 // is said in both texts.
 TEST(Advice, TheComPortsReasonIsInBothTextsAndNoHolderIsNamed) {
@@ -207,6 +223,19 @@ TEST(Advice, TheComPortsReasonIsInBothTextsAndNoHolderIsNamed) {
     EXPECT_NE(ports::AdviceText(fails).find("(Gone (error 1167))"), std::string::npos);
     EXPECT_EQ(ports::AdviceLine({Cause::ComPortInUse}),
               "another program has the COM port open: close it, then read again.");
+}
+
+// The window names the file where the README is, once it is known: the installed one, or the
+// download's README.txt.
+TEST(Advice, TheWindowsTextNamesTheReadmesFileWhereItIsKnown) {
+    const ports::PortAdvice advice{Cause::NoPortAtAddress};
+    const std::string plain = ports::AdviceText(advice);
+    const std::string placed = ports::AdviceText(advice, "/usr/share/doc/orva-reader/README.md");
+    EXPECT_EQ(placed.substr(0, plain.size() - 1), plain.substr(0, plain.size() - 1));
+    EXPECT_EQ(placed.substr(plain.size() - 1), " (/usr/share/doc/orva-reader/README.md).");
+    EXPECT_NE(ports::AdviceText(advice, "C:\\Orva Reader\\README.txt")
+                  .find("tells more (C:\\Orva Reader\\README.txt)."),
+              std::string::npos);
 }
 
 TEST(Advice, NoCauseHasNone) {

@@ -47,10 +47,10 @@ public:
         record_.asserted &= ~lines;
         moved(lines);
     }
-    unsigned Asserted() override {
+    unsigned AssertedInputs() override {
         call();
         // CTS sits at the card's output level: asserted while it is low.
-        return card_.OutputLevel() ? record_.asserted : record_.asserted | ports::Cts;
+        return card_.OutputLevel() ? 0u : ports::Cts;
     }
 
 private:

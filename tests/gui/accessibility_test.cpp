@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTimer>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -110,31 +112,66 @@ INSTANTIATE_TEST_SUITE_P(
                   "Maker's web site https://example.org/orva-reader", "opens the maker's web site"},
         Described{"Wiring", "Image2", QAccessible::Graphic,
                   "Wiring diagram of the card reader adapter", "parallel port"},
+        Described{"SerialWiring", "Image4", QAccessible::Graphic,
+                  "Wiring diagram of the USB-serial board adapter", "USB-serial board"},
         Described{"DelayCount", "Label6", QAccessible::StaticText, "", "^Delay count: "},
         Described{"HelpLine", "Label4", QAccessible::StaticText, "Help line",
                   "^Levi Klik na \\[Read Card\\] .* podataka iz kartice$"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Each wiring of the adapter, as a port pin and the card contact or supply it goes to.
-TEST_F(FormTest, TheWiringDescriptionStatesEveryConnectionInWords) {
-    const QString description = Accessible(form().Image2)->text(QAccessible::Description);
+// Two words that stand in one sentence of a wiring's description.
+struct Connection {
+    const char* first;
+    const char* second;
+};
+
+struct WiringCase {
+    const char* name;
+    const char* objectName;
+    std::vector<Connection> connections;
+};
+
+class WiringInWords : public FormTest, public ::testing::WithParamInterface<WiringCase> {};
+
+// Each wiring of an adapter in words: each pin and the card contact or supply it goes to.
+TEST_P(WiringInWords, StatesEveryConnection) {
+    auto* picture = form().findChild<QWidget*>(QString::fromLatin1(GetParam().objectName));
+    ASSERT_NE(picture, nullptr);
+    const QString description = Accessible(picture)->text(QAccessible::Description);
     const QStringList sentences = description.split(QStringLiteral(". "));
-    const auto sentenceWith = [&](const QString& first, const QString& second) {
-        for (const QString& sentence : sentences) {
-            if (sentence.contains(first) && sentence.contains(second)) {
-                return true;
-            }
-        }
-        return false;
-    };
-    EXPECT_TRUE(sentenceWith("pin 2,", "RST")) << description.toStdString();
-    EXPECT_TRUE(sentenceWith("pin 3,", "CLK"));
-    EXPECT_TRUE(sentenceWith("pin 11,", "OUT"));
-    EXPECT_TRUE(sentenceWith("pins 18 to 25", "GND"));
-    EXPECT_TRUE(sentenceWith("pins 18 to 25", "0 V of the power supply"));
-    EXPECT_TRUE(sentenceWith("UCC", "+5 V"));
-    EXPECT_TRUE(sentenceWith("RFU", "not connected"));
+    for (const Connection& connection : GetParam().connections) {
+        EXPECT_TRUE(
+            std::any_of(sentences.begin(), sentences.end(),
+                        [&](const QString& sentence) {
+                            return sentence.contains(QString::fromLatin1(connection.first)) &&
+                                   sentence.contains(QString::fromLatin1(connection.second));
+                        }))
+            << connection.first << " with " << connection.second << " in "
+            << description.toStdString();
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Pictures, WiringInWords,
+                         ::testing::Values(WiringCase{"ParallelPort",
+                                                      "Image2",
+                                                      {{"pin 2,", "RST"},
+                                                       {"pin 3,", "CLK"},
+                                                       {"pin 11,", "OUT"},
+                                                       {"pins 18 to 25", "GND"},
+                                                       {"pins 18 to 25", "0 V of the power supply"},
+                                                       {"UCC", "+5 V"},
+                                                       {"RFU", "not connected"}}},
+                                           WiringCase{"SerialBoard",
+                                                      "Image4",
+                                                      {{"DTR pin", "RST"},
+                                                       {"RTS pin", "CLK"},
+                                                       {"CTS pin", "OUT"},
+                                                       {"GND pin", "card's GND"},
+                                                       {"GND pin", "0 V of the power supply"},
+                                                       {"UCC", "+5 V"},
+                                                       {"RFU", "not connected"},
+                                                       {"RS-232", "destroys"}}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class AccessibleActions : public FormTest {
 protected:

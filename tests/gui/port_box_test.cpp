@@ -64,48 +64,96 @@ struct TypedPort {
     const char* shown;
 };
 
-class TypedPortText : public AddInCardForm, public ::testing::WithParamInterface<TypedPort> {};
-
-// A text that names an offered port selects it; any other gives way to the port in use, so the
-// box always shows the port a read uses.
-TEST_P(TypedPortText, SelectsANamedPortOrShowsTheCurrentOneAgain) {
-    const TypedPort& c = GetParam();
-    type(QString::fromLatin1(c.typed));
-    if (c.pressReturn) {
-        QTest::keyClick(form().ComboBox1->lineEdit(), Qt::Key_Return);
-    } else {
-        form().BitBtn2->setFocus();
+class TypedPortText : public AddInCardForm, public ::testing::WithParamInterface<TypedPort> {
+protected:
+    void typeAndLeave(const TypedPort& c) {
+        type(QString::fromLatin1(c.typed));
+        if (c.pressReturn) {
+            QTest::keyClick(form().ComboBox1->lineEdit(), Qt::Key_Return);
+        } else {
+            form().BitBtn2->setFocus();
+        }
     }
+};
+
+// Every name that orva-card's --port takes selects its port; leaving the box shows the port's
+// name in the list.
+TEST_P(TypedPortText, ANameOfAnOfferedPortSelectsAndReadsIt) {
+    const TypedPort& c = GetParam();
+    typeAndLeave(c);
     EXPECT_EQ(PortBase, c.portBase);
     EXPECT_EQ(form().ComboBox1->currentText(), c.shown);
     EXPECT_EQ(form().ComboBox1->count(), 3);
     readCard();
     EXPECT_EQ(opened, (std::vector<std::uint16_t>{static_cast<std::uint16_t>(c.portBase)}));
     EXPECT_EQ(form().ComboBox1->currentText(), c.shown);
+    EXPECT_EQ(Card.CardBytes[1], reader::DemoCardImage[0]);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, TypedPortText,
+    Names, TypedPortText,
     ::testing::Values(TypedPort{"ListedCard", "$D010", true, 0xD010, "$D010"},
                       TypedPort{"ListedCardLowerCase", "$d010", false, 0xD010, "$D010"},
                       TypedPort{"ClassicPort", "$278", false, 0x278, "$278"},
-                      TypedPort{"UnlistedAddress", "$D014", true, 0x378, "$378"},
-                      TypedPort{"UnlistedAddressLeft", "$3BC", false, 0x378, "$378"},
-                      TypedPort{"Garbage", "lpt1?", true, 0x378, "$378"},
-                      TypedPort{"ACardsOtherName", "0xD010", false, 0x378, "$378"}),
+                      TypedPort{"ACardsBaseInC", "0xD010", false, 0xD010, "$D010"},
+                      TypedPort{"ACardsBareBase", "d010", true, 0xD010, "$D010"},
+                      TypedPort{"ACardsSystemName", "parport0", true, 0xD010, "$D010"},
+                      TypedPort{"TheClassicPortsOtherName", "LPT2", false, 0x278, "$278"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(AddInCardForm, AnUnlistedTextAfterAPortLeavesThatPortShown) {
+class UnofferedPortText : public TypedPortText {};
+
+// A text that names no port stays as typed and is refused as orva-card refuses it, with the
+// ports there are; nothing is opened and the card image stays as it was.
+TEST_P(UnofferedPortText, IsRefusedWithThePortsOfferedAndNothingIsRead) {
+    const TypedPort& c = GetParam();
+    typeAndLeave(c);
+    EXPECT_EQ(PortBase, c.portBase);
+    EXPECT_EQ(form().ComboBox1->currentText(), c.shown);
+    BoxSeen seen;
+    ModalDriver driver;
+    driver.then(Answer("OK", &seen)).run([&] { form().BitBtn1->click(); });
+    EXPECT_TRUE(driver.allAnswered());
+    EXPECT_EQ(seen.text, QStringLiteral("'%1' is not a port this machine offers.").arg(c.typed));
+    EXPECT_EQ(seen.informativeText,
+              "It offers $378 (lpt1), $278 (lpt2), $D010.\n\nThe README's section \"Which "
+              "port?\" tells more.");
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(Card.CardBytes[1], 0);
+    EXPECT_EQ(form().Label1->text(), "Na kartici ostalo je :");
+    EXPECT_EQ(form().ComboBox1->currentText(), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, UnofferedPortText,
+    ::testing::Values(TypedPort{"UnlistedAddress", "$D014", true, 0x378, "$D014"},
+                      TypedPort{"UnlistedAddressLeft", "$3BC", false, 0x378, "$3BC"},
+                      TypedPort{"Garbage", "lpt1?", true, 0x378, "lpt1?"},
+                      // $278 was named a keystroke before.
+                      TypedPort{"APortFollowedByASpace", "$278 ", false, 0x278, "$278 "},
+                      TypedPort{"Nothing", "", true, 0x378, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A name that grows past a port's is no longer that port: the read refuses it rather than read
+// the port the box named a keystroke before.
+TEST_F(AddInCardForm, ATextThatGrowsPastAPortsNameIsNotReadAsThatPort) {
     type(QStringLiteral("$D010"));
     QTest::keyClicks(form().ComboBox1->lineEdit(), QStringLiteral("0"));
     EXPECT_EQ(PortBase, 0xD010);
     QTest::keyClick(form().ComboBox1->lineEdit(), Qt::Key_Return);
-    EXPECT_EQ(form().ComboBox1->currentText(), "$D010");
+    EXPECT_EQ(form().ComboBox1->currentText(), "$D0100");
+    BoxSeen seen;
+    ModalDriver driver;
+    driver.then(Answer("OK", &seen)).run([&] {
+        QTest::mouseClick(form().BitBtn1, Qt::LeftButton);
+    });
+    EXPECT_EQ(seen.text, "'$D0100' is not a port this machine offers.");
+    EXPECT_TRUE(opened.empty());
 }
 
-// Where the kernel lists no other port, typing the card's address reads nothing but 0x378, and
-// the box shows 0x378 by the time the read starts.
-TEST_F(FormTest, AnAddressTheMachineDoesNotListIsNeverReadNorShown) {
+// Where the kernel lists no other port, the card's address is no port: nothing is read, and
+// the advice names the two there are.
+TEST_F(FormTest, AnAddressTheMachineDoesNotListIsNeverRead) {
     std::vector<std::uint16_t> opened;
     form_ = std::make_unique<TForm1>([&](std::uint16_t base) {
         opened.push_back(base);
@@ -119,10 +167,17 @@ TEST_F(FormTest, AnAddressTheMachineDoesNotListIsNeverReadNorShown) {
     edit->clear();
     QTest::keyClicks(edit, QStringLiteral("$D010"));
     EXPECT_EQ(PortBase, 0x378);
-    QTest::mouseClick(form().BitBtn1, Qt::LeftButton);
-    waitForRead();
-    EXPECT_EQ(opened, (std::vector<std::uint16_t>{0x378}));
-    EXPECT_EQ(form().ComboBox1->currentText(), "$378");
+    BoxSeen seen;
+    ModalDriver driver;
+    driver.then(Answer("OK", &seen)).run([&] {
+        QTest::mouseClick(form().BitBtn1, Qt::LeftButton);
+    });
+    EXPECT_TRUE(driver.allAnswered());
+    EXPECT_EQ(seen.text, "'$D010' is not a port this machine offers.");
+    EXPECT_TRUE(seen.informativeText.startsWith("It offers $378 (lpt1), $278 (lpt2).\n"))
+        << seen.informativeText.toStdString();
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(form().ComboBox1->currentText(), "$D010");
 }
 
 // The same machine with a USB-serial board plugged in.

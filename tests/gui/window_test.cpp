@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -37,7 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
         Placement{"BitBtn4", {168, 208, 75, 17}}, Placement{"Label4", {256, 208, 297, 17}},
         Placement{"Label6", {304, 232, 86, 13}}, Placement{"BitBtn1", {448, 280, 105, 25}},
         Placement{"Image1", {8, 248, 382, 87}}, Placement{"Bevel1", {8, 248, 382, 87}},
-        Placement{"Image3", {440, 312, 120, 26}}, Placement{"Image2", {8, 8, 529, 337}}),
+        Placement{"Image3", {440, 312, 120, 26}}, Placement{"Image2", {8, 8, 529, 337}},
+        Placement{"Image4", {8, 353, 531, 332}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FormTest, WindowShowsItsTitleTabsAndTexts) {
@@ -48,7 +51,8 @@ TEST_F(FormTest, WindowShowsItsTitleTabsAndTexts) {
     EXPECT_EQ(form().PageControl1->tabText(0), "Program");
     EXPECT_EQ(form().PageControl1->tabText(1), "Hardware Help");
     EXPECT_EQ(form().PageControl1->currentIndex(), 0);
-    EXPECT_EQ(form().Image2->parentWidget(), form().TabSheet2);
+    EXPECT_TRUE(form().TabSheet2->isAncestorOf(form().Image2));
+    EXPECT_TRUE(form().TabSheet2->isAncestorOf(form().Image4));
     EXPECT_EQ(form().BitBtn1->parentWidget(), form().TabSheet1);
 
     EXPECT_EQ(form().BitBtn1->text(), "Read card");
@@ -73,10 +77,12 @@ TEST_F(FormTest, PicturesAreLoadedAtTheirSizes) {
     EXPECT_EQ(form().Image1->pixmap(Qt::ReturnByValue).size(), QSize(382, 87));
     // The wiring diagram is needed only once its tab is opened.
     EXPECT_TRUE(form().Image2->pixmap(Qt::ReturnByValue).isNull());
+    EXPECT_TRUE(form().Image4->pixmap(Qt::ReturnByValue).isNull());
     QTest::mouseClick(form().PageControl1->tabBar(), Qt::LeftButton, {},
                       form().PageControl1->tabBar()->tabRect(1).center());
     EXPECT_EQ(form().PageControl1->currentWidget(), form().TabSheet2);
     EXPECT_EQ(form().Image2->pixmap(Qt::ReturnByValue).size(), QSize(531, 324));
+    EXPECT_EQ(form().Image4->pixmap(Qt::ReturnByValue).size(), QSize(531, 332));
     EXPECT_EQ(form().Image3->pixmap(Qt::ReturnByValue).size(), QSize(120, 26));
     const QIcon glyph = form().BitBtn1->icon();
     EXPECT_FALSE(glyph.isNull());
@@ -84,6 +90,23 @@ TEST_F(FormTest, PicturesAreLoadedAtTheirSizes) {
               glyph.pixmap(16, 16, QIcon::Disabled).toImage());
     EXPECT_FALSE(form().Load1->icon().isNull());
     EXPECT_FALSE(form().Save1->icon().isNull());
+}
+
+// The serial board's drawing stands under the parallel one: the tab scrolls down to it, and
+// neither is cut at the side.
+TEST_F(FormTest, TheHelpTabScrollsFromTheParallelWiringToTheSerialBoards) {
+    form().PageControl1->setCurrentIndex(1);
+    QWidget* viewport = form().ScrollBox1->viewport();
+    const auto seen = [&](QWidget* picture) {
+        return picture->visibleRegion().boundingRect() == picture->rect();
+    };
+    EXPECT_GE(form().Image4->geometry().top(), form().Image2->geometry().bottom());
+    EXPECT_TRUE(seen(form().Image2));
+    EXPECT_FALSE(seen(form().Image4));
+    EXPECT_LE(form().Image4->geometry().right(), viewport->width());
+    QScrollBar* bar = form().ScrollBox1->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    EXPECT_TRUE(seen(form().Image4));
 }
 
 struct Colours {
@@ -170,7 +193,8 @@ struct TypedText {
 
 class PortSelectorTyping : public FormTest, public ::testing::WithParamInterface<TypedText> {};
 
-TEST_P(PortSelectorTyping, OnlyAnExactItemChangesThePort) {
+// The text changes the port once it names one, as orva-card's --port takes names.
+TEST_P(PortSelectorTyping, OnlyANameOfAPortChangesThePort) {
     QLineEdit* edit = form().ComboBox1->lineEdit();
     edit->setText(QString::fromLatin1(GetParam().programText));
     EXPECT_EQ(PortBase, 0x378);
@@ -184,7 +208,7 @@ TEST_P(PortSelectorTyping, OnlyAnExactItemChangesThePort) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, PortSelectorTyping,
                          ::testing::Values(TypedText{"Beginning", "", "$2", 0x378},
-                                           TypedText{"NoDollar", "", "278", 0x378},
+                                           TypedText{"NoDollar", "", "278", 0x278},
                                            TypedText{"ItemThenSpace", "$278", " ", 0x378},
                                            TypedText{"SpaceThenItem", " ", "$278", 0x378},
                                            TypedText{"Longer", "", "$2780", 0x278},

@@ -28,6 +28,7 @@ struct FakeKernel {
     DeviceAccess device = DeviceAccess::Opens;
     std::string holder = "none";
     DirectIo directIo = DirectIo::NotGranted;
+    bool parportDriverLoaded = false;
     int ppdevWrites = 0;
     int directWrites = 0;
     ports::TtyAccess tty = ports::TtyAccess::Opens;
@@ -45,6 +46,7 @@ struct FakeKernel {
         kernel.device = [this](const ports::ListedPort&) { return device; };
         kernel.holder = [this](const ports::ListedPort&) { return holder; };
         kernel.directIo = [this](std::uint16_t) { return directIo; };
+        kernel.parportDriverLoaded = [this] { return parportDriverLoaded; };
         kernel.claimPpdev = [this](const ports::ListedPort&, std::uint16_t,
                                    std::chrono::milliseconds) {
             return ports::Opening{ports::OpenOutcome::Opened,
@@ -88,6 +90,7 @@ struct ReadResult {
     std::optional<PortAccessWay> wrote;
     std::optional<PortState> failed;
     ports::PortAdvice advice;
+    std::string error; // a serial port's refusal
 };
 
 ReadResult Read(const ports::OfferedPort& port, const std::vector<ports::PortWay>& ways,
@@ -102,6 +105,10 @@ ReadResult Read(const ports::OfferedPort& port, const std::vector<ports::PortWay
     } catch (const ports::PrivilegedInstruction& refused) {
         result.failed = PortState::Refused;
         result.advice = refused.advice();
+    } catch (const ports::SerialPortRefused& refused) {
+        result.failed = PortState::Refused;
+        result.advice = refused.advice();
+        result.error = refused.what();
     } catch (const ports::PortUnsuitable& unsuitable) {
         result.failed = PortState::Unsuitable;
         result.advice = unsuitable.advice();
@@ -199,6 +206,7 @@ struct RefusalCase {
     const char* name;
     bool listed;
     bool kernelListsPorts;
+    bool parportDriverLoaded;
     DirectIo directIo;
     Cause cause;
 };
@@ -208,7 +216,7 @@ class Refusal : public ::testing::TestWithParam<RefusalCase> {};
 // Each refused port has the one cause that the user can act on first.
 TEST_P(Refusal, NamesTheCauseToMend) {
     const RefusalCase& c = GetParam();
-    FakeKernel kernel{Missing, "none", c.directIo};
+    FakeKernel kernel{Missing, "none", c.directIo, c.parportDriverLoaded};
     const ports::KernelPortAccess access = kernel.access();
     const ports::OfferedPort port =
         c.listed ? ListedD010 : ports::OfferedPort{0x378, "$378", std::nullopt};
@@ -222,13 +230,18 @@ TEST_P(Refusal, NamesTheCauseToMend) {
 INSTANTIATE_TEST_SUITE_P(
     Causes, Refusal,
     ::testing::Values(
-        RefusalCase{"KernelListsNoPortAtAll", false, false, NotGranted, Cause::NoPortDriver},
-        RefusalCase{"KernelListsNoPortAndForbidsDirectIo", false, false, DirectIo::KernelForbids,
-                    Cause::NoPortDriver},
-        RefusalCase{"NoPortAtThisAddress", false, true, NotGranted, Cause::NoPortAtAddress},
-        RefusalCase{"UnlistedAndDirectIoImpossible", false, true, DirectIo::KernelForbids,
+        RefusalCase{"KernelListsNoPortAtAll", false, false, false, NotGranted, Cause::NoPortDriver},
+        RefusalCase{"KernelListsNoPortAndForbidsDirectIo", false, false, false,
+                    DirectIo::KernelForbids, Cause::NoPortDriver},
+        // The driver is loaded and finds no port: loading it again would end nowhere.
+        RefusalCase{"DriverLoadedAndNoPortListed", false, false, true, NotGranted,
+                    Cause::NoParallelPort},
+        RefusalCase{"DriverLoadedNoPortListedAndDirectIoImpossible", false, false, true,
+                    DirectIo::KernelForbids, Cause::NoParallelPort},
+        RefusalCase{"NoPortAtThisAddress", false, true, true, NotGranted, Cause::NoPortAtAddress},
+        RefusalCase{"UnlistedAndDirectIoImpossible", false, true, true, DirectIo::KernelForbids,
                     Cause::DirectIoImpossible},
-        RefusalCase{"ListedWithoutDevicesAndDirectIoImpossible", true, true,
+        RefusalCase{"ListedWithoutDevicesAndDirectIoImpossible", true, true, true,
                     DirectIo::KernelForbids, Cause::NoDeviceNodes}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -333,6 +346,18 @@ TEST(SerialAgreement, ABoardPulledOutBetweenTheAssessmentAndTheOpenSaysSo) {
     const ReadResult read = Read(port, ports::LinuxPortWays(port, true, access), kernel);
     EXPECT_EQ(read.failed, Refused);
     EXPECT_EQ(read.advice, (ports::PortAdvice{Cause::NoSerialDevice, std::nullopt}));
+    EXPECT_EQ(read.error, "Serial port not found");
+}
+
+// "Privileged instruction" is the parallel port's: a serial port says what it is.
+TEST(SerialAgreement, ASerialPortThisUserMayNotOpenIsAccessDenied) {
+    FakeKernel kernel{Opens, "none", Granted};
+    kernel.tty = ports::TtyAccess::Denied;
+    const ports::KernelPortAccess access = kernel.access();
+    const auto port = SerialPort("/dev/ttyUSB0");
+    const ReadResult read = Read(port, ports::LinuxPortWays(port, true, access), kernel);
+    EXPECT_EQ(read.failed, Refused);
+    EXPECT_EQ(read.error, "Serial port access denied");
 }
 
 // A holder out of this user's sight (root's ModemManager) is not named, but the services known

@@ -95,6 +95,17 @@ TEST_F(ParportRecords, TheHolderAndTheDeviceOfAListedPortAreItsOwn) {
     EXPECT_EQ(ports::ActiveFileOf(listed[1], proc()), proc() + "/parport1/devices/active");
 }
 
+// The kernel keeps a folder under /sys/module for a loaded module, and for a built-in one that
+// takes parameters, as parport_pc does.
+TEST_F(ParportRecords, ThePcsDriverIsLoadedWhereTheModulesFolderHasIt) {
+    const std::string modules = dir.file("module");
+    std::filesystem::create_directories(modules + "/parport");
+    EXPECT_FALSE(ports::ParportDriverLoaded(modules));
+    EXPECT_FALSE(ports::ParportDriverLoaded(dir.file("missing")));
+    std::filesystem::create_directories(modules + "/parport_pc/parameters");
+    EXPECT_TRUE(ports::ParportDriverLoaded(modules));
+}
+
 TEST_F(ParportRecords, TheDeviceOpensOrIsMissing) {
     AddNode("parport0");
     EXPECT_EQ(ports::ProbeDevice(dev() + "/parport0"), ports::DeviceAccess::Opens);

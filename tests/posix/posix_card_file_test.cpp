@@ -22,7 +22,6 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -391,6 +390,53 @@ INSTANTIATE_TEST_SUITE_P(
                  false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Someone who may write the folder moves something over the card's name while a save of the
+// hard-linked card, which goes in place, opens it: at the open that checks the user may write it,
+// or at the open that writes it.
+struct SwapAtOpen {
+    const char* name;
+    int open;  // 1: the check, 2: the write in place
+    bool link; // a symbolic link to the other file, else the other file itself
+};
+
+class NameSwappedAtTheOpen : public PosixCardFile,
+                             public ::testing::WithParamInterface<SwapAtOpen> {};
+
+TEST_P(NameSwappedAtTheOpen, IsRefusedAndNeitherFileWritten) {
+    const SwapAtOpen& c = GetParam();
+    const std::string name = dir.file("card.ocb");
+    WriteFile(name, SampleBytes(64, 1));
+    ASSERT_EQ(::link(name.c_str(), dir.file("second-name.ocb").c_str()), 0);
+    WriteFile(dir.file("other.ocb"), SampleBytes(64, 2));
+    const std::string swap = dir.file("swap");
+    card::FileLayer files = card::SystemFileLayer();
+    int opens = 0;
+    files.openForWritingInPlace = [&, open = files.openForWritingInPlace](
+                                      const card::SaveTarget& target, card::FileHandle& file) {
+        if (++opens == c.open) {
+            const int made = c.link ? ::symlink("other.ocb", swap.c_str())
+                                    : ::link(dir.file("other.ocb").c_str(), swap.c_str());
+            if (made != 0 || ::rename(swap.c_str(), name.c_str()) != 0) {
+                ADD_FAILURE() << "cannot move something over the card's name";
+            }
+        }
+        return open(target, file);
+    };
+
+    EXPECT_EQ(ErrorTextOf([&] { card::SaveCardFile(name, SampleReadImage(3), files); }),
+              "File access denied");
+    EXPECT_EQ(opens, c.open);
+    EXPECT_EQ(ReadFile(dir.file("other.ocb")), SampleBytes(64, 2));
+    EXPECT_EQ(ReadFile(dir.file("second-name.ocb")), SampleBytes(64, 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Swaps, NameSwappedAtTheOpen,
+                         ::testing::Values(SwapAtOpen{"LinkAtTheCheck", 1, true},
+                                           SwapAtOpen{"FileAtTheCheck", 1, false},
+                                           SwapAtOpen{"LinkAtTheWrite", 2, true},
+                                           SwapAtOpen{"FileAtTheWrite", 2, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A save that a signal ends: while the new file is written and pushed to the disk (a slow disk
 // is the likely time for a user's Ctrl-C), or just before it is moved over the old one.
 struct EndingSignal {
@@ -419,22 +465,9 @@ TEST_P(SaveEndedBy, LeavesTheOldFileAndNoSpareBeside) {
             return flush(file);
         };
     }
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // As a program started from a terminal has it, even where the tests run in the
-        // background, with the signal ignored.
-        struct sigaction current {};
-        if (::sigaction(c.signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
-            ::signal(c.signal, SIG_DFL);
-        }
+    EXPECT_TRUE(test_support::EndedBySignal(c.signal, [&] {
         card::SaveCardFile(dir.file("card.ocb"), SampleReadImage(3), files);
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal)
-        << "the save did not end as the signal ends a program";
+    })) << "the save did not end as the signal ends a program";
     EXPECT_EQ(test_support::EntryCount(dir.path()), 1u);
     EXPECT_EQ(ReadFile(dir.file("card.ocb")), SampleBytes(64, 5));
 }

@@ -1,5 +1,7 @@
 #include "unprivileged.h"
 
+#include <csignal>
+
 #include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -81,6 +83,21 @@ std::string RunUnprivilegedInGroups(const std::vector<unsigned>& groups,
 
 std::string RunWithDeadline(unsigned seconds, const std::function<std::string()>& action) {
     return RunInChild(action, false, {}, seconds);
+}
+
+bool EndedBySignal(int signal, const std::function<void()>& action) {
+    const pid_t child = ::fork();
+    if (child < 0) {
+        return false;
+    }
+    if (child == 0) {
+        ::signal(signal, SIG_DFL);
+        action();
+        ::_exit(0);
+    }
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) &&
+           WTERMSIG(status) == signal;
 }
 
 } // namespace test_support

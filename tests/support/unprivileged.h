@@ -23,4 +23,9 @@ std::string RunUnprivilegedInGroups(const std::vector<unsigned>& groups,
 // action that blocks fails the test ("child process failed") instead of hanging the suite.
 std::string RunWithDeadline(unsigned seconds, const std::function<std::string()>& action);
 
+// Runs the action in a child process with the signal at its default, as a program started from a
+// terminal has it even where the tests run in the background with it ignored; true when the
+// signal ended the child.
+bool EndedBySignal(int signal, const std::function<void()>& action);
+
 } // namespace test_support

@@ -24,14 +24,15 @@ for port in 378 lpt2; do
     check "first line of stderr, port $port" "$(head -n 1 "$work/err" | tr -d '\r')" \
         "orva-card: Privileged instruction."
     check "second line of stderr, port $port" "$(sed -n 2p "$work/err" | tr -d '\r')" \
-        "orva-card: no parallel port at this address: pick one the system lists."
+        "orva-card: this PC has no parallel port: its driver finds none; read through a USB-serial board (the README, \"A USB-serial board instead\")."
     check "the --output file, port $port" "$(cat "$work/card.ocb")" "old card image"
     check "files in the folder, port $port" "$(ls "$work" | tr '\n' ' ')" "card.ocb err out "
 done
 
-# Wine lists no port and grants none: both classic ports refused, with advice, status 4.
+# Wine lists no port and grants none: both classic ports refused, the PC said to have none,
+# status 4.
 "$run" "$prefix" "$program" ports >"$work/ports" 2>"$work/err"
 check "exit status of ports" "$?" 4
 check "ports" "$(tr -d '\r' <"$work/ports" | grep -c '^\$[23]78  -  refused$')" 2
-check "advice of ports" "$(tr -d '\r' <"$work/ports" | grep -c '^  no parallel port at this address')" 2
+check "advice of ports" "$(tr -d '\r' <"$work/ports" | grep -c '^  this PC has no parallel port: ')" 2
 exit $failed

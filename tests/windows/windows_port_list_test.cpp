@@ -114,6 +114,7 @@ TEST(WindowsPortList, AListedPortHasNoHolderRecord) {
 struct WaysCase {
     const char* name;
     bool listed;
+    bool lptListed; // whether Windows lists any LPT port
     ports::InpOutState inpOut;
     bool portInstructions;
     ports::PortState state;
@@ -146,7 +147,7 @@ TEST_P(WindowsWays, TheReportAndTheReadAgree) {
                                       ports::ListedPort{"LPT3", 0xD010, std::nullopt, std::nullopt,
                                                         std::nullopt}}
                  : ports::OfferedPort{0x378, "$378", std::nullopt};
-    const auto ways = ports::WindowsPortWays(port, system);
+    const auto ways = ports::WindowsPortWays(port, c.lptListed, system);
     const auto report = ports::AssessPort(port, ways);
     EXPECT_EQ(report.state, c.state);
     EXPECT_EQ(report.advice.cause, c.cause);
@@ -165,18 +166,22 @@ TEST_P(WindowsWays, TheReportAndTheReadAgree) {
 
 INSTANTIATE_TEST_SUITE_P(
     Systems, WindowsWays,
-    ::testing::Values(WaysCase{"InpOut", true, ports::InpOutState::Running, true,
-                               ports::PortState::Ready, ports::Cause::None, 1, 0},
-                      WaysCase{"PortInstructions", true, ports::InpOutState::NotInstalled, true,
-                               ports::PortState::Ready, ports::Cause::None, 0, 1},
-                      WaysCase{"ListedWithoutInpOut", true, ports::InpOutState::NotInstalled, false,
-                               ports::PortState::Refused, ports::Cause::NoInpOut, 0, 0},
-                      WaysCase{"UnlistedWithoutInpOut", false, ports::InpOutState::NotInstalled,
-                               false, ports::PortState::Refused, ports::Cause::NoPortAtAddress, 0,
-                               0},
-                      WaysCase{"DriverRefused", true, ports::InpOutState::DriverNotRunning, false,
-                               ports::PortState::Refused, ports::Cause::InpOutDriverNotRunning, 0,
-                               0}),
+    ::testing::Values(
+        WaysCase{"InpOut", true, true, ports::InpOutState::Running, true, ports::PortState::Ready,
+                 ports::Cause::None, 1, 0},
+        WaysCase{"PortInstructions", true, true, ports::InpOutState::NotInstalled, true,
+                 ports::PortState::Ready, ports::Cause::None, 0, 1},
+        WaysCase{"ListedWithoutInpOut", true, true, ports::InpOutState::NotInstalled, false,
+                 ports::PortState::Refused, ports::Cause::NoInpOut, 0, 0},
+        WaysCase{"UnlistedWithoutInpOut", false, true, ports::InpOutState::NotInstalled, false,
+                 ports::PortState::Refused, ports::Cause::NoPortAtAddress, 0, 0},
+        // No LPT port at all: the PC has none, and the serial board is the way.
+        WaysCase{"NoPortListedWithoutInpOut", false, false, ports::InpOutState::NotInstalled, false,
+                 ports::PortState::Refused, ports::Cause::NoParallelPort, 0, 0},
+        WaysCase{"NoPortListedWithInpOut", false, false, ports::InpOutState::Running, false,
+                 ports::PortState::Ready, ports::Cause::None, 1, 0},
+        WaysCase{"DriverRefused", true, true, ports::InpOutState::DriverNotRunning, false,
+                 ports::PortState::Refused, ports::Cause::InpOutDriverNotRunning, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // What opening the COM port does.
@@ -252,7 +257,7 @@ TEST_P(ComWays, TheReportOpensNothingAndTheReadSaysWhatTheOpenFound) {
     system.outcome = c.outcome;
     system.reason = c.reason;
     const ports::WindowsPortAccess access = system.access();
-    const auto ways = ports::WindowsPortWays(Com10, access);
+    const auto ways = ports::WindowsPortWays(Com10, true, access);
 
     const auto report = ports::AssessPort(Com10, ways);
     EXPECT_EQ(ports::StateText(report), "ready (serial)");
@@ -275,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   ports::PortAdvice{ports::Cause::ComPortInUse}},
                       // The board was pulled out after the list was made.
                       ComWaysCase{"Gone", ports::OpenOutcome::Unavailable, "",
-                                  "Privileged instruction",
+                                  "Serial port not found",
                                   ports::PortAdvice{ports::Cause::NoComPort}},
                       ComWaysCase{"Fails", ports::OpenOutcome::Failed,
                                   "The device is not ready (error 21)",
@@ -316,7 +321,7 @@ TEST(ComWays, AnAcmPortIsUnsuitableAndNeverOpened) {
     const ports::WindowsPortAccess access = system.access();
     ports::OfferedPort acm = Com10;
     acm.listed->driver = ports::SerialDriver{"usbser"};
-    const auto ways = ports::WindowsPortWays(acm, access);
+    const auto ways = ports::WindowsPortWays(acm, true, access);
     EXPECT_EQ(ports::StateText(ports::AssessPort(acm, ways)), "unsuitable (no CTS)");
     test_support::InstantClock clock;
     EXPECT_THROW(ports::OpenByWays(acm, ways, clock)->WritePort(acm.base, 0),

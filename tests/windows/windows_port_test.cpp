@@ -62,11 +62,11 @@ TEST(SystemPort, ARefusedReadLeavesTheImageAsItWas) {
     ExpectEveryByte(image, 0xA5);
 }
 
-// Wine lists no parallel port: without InpOut32, most likely there is none at the address.
-TEST(SystemPort, WithoutInpOutEveryOfferedPortIsRefused) {
+// Wine lists no parallel port: a PC without one, whose way is the serial board.
+TEST(SystemPort, WithoutInpOutOrAListedPortEveryOfferedPortIsRefusedAsNone) {
     for (const auto& assessment : ports::MachinePorts(ports::ThisSystem()).AssessAll()) {
         EXPECT_EQ(assessment.state, ports::PortState::Refused);
-        EXPECT_EQ(assessment.advice.cause, ports::Cause::NoPortAtAddress);
+        EXPECT_EQ(assessment.advice.cause, ports::Cause::NoParallelPort);
     }
 }
 

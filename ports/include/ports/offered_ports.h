@@ -43,6 +43,9 @@ struct OfferedPort {
 bool operator==(const ListedPort& a, const ListedPort& b);
 bool operator==(const OfferedPort& a, const OfferedPort& b);
 
+// Whether the system lists any parallel port at all.
+bool ListsParallelPort(const std::vector<ListedPort>& listed);
+
 // 0x378 and 0x278 first, in that order, then every other listed parallel port by base address,
 // then the serial ports in the order listed.
 std::vector<OfferedPort> OfferedPorts(const std::vector<ListedPort>& listed);
@@ -52,14 +55,14 @@ std::string PortBoxText(std::uint16_t base);
 
 const OfferedPort* FindOfferedPort(const std::vector<OfferedPort>& offered, std::uint16_t base);
 
-// The offered port a box text names, in any case: "$d010" as well as "$D010".
-const OfferedPort* OfferedPortWithBoxText(const std::vector<OfferedPort>& offered,
-                                          const std::string& text);
-
 // The offered port a user's name for it stands for, in any case: a parallel port's base in hex
 // as 378, $378 or 0x378; lpt1 or lpt2 for the classic two; the system's name or device of a
 // listed port (parport0, /dev/parport0, ttyUSB0, /dev/ttyUSB0, com3).
 const OfferedPort* OfferedPortNamed(const std::vector<OfferedPort>& offered,
                                     const std::string& name);
+
+// Each offered port with the other names it takes:
+// "$378 (lpt1), $278 (lpt2), $D010 (parport0, /dev/parport0), ttyUSB0 (/dev/ttyUSB0)".
+std::string OfferedPortList(const std::vector<OfferedPort>& offered);
 
 } // namespace ports

@@ -10,6 +10,7 @@ namespace ports {
 enum class Cause {
     None,
     NoPortDriver,       // the kernel lists no parallel port at all
+    NoParallelPort,     // the system's driver lists none: the PC has none
     NoPortAtAddress,    // the system lists no port at this address
     NotInGroupLp,       // the port's device is refused to the user
     NoDeviceNodes,      // the port is listed, its device is not there
@@ -28,6 +29,7 @@ enum class Cause {
     ComPortFails,           // the COM port does not open, for the system's reason
     NoCtsLine,              // the serial port's driver (the reason) reports no CTS line
     SerialPortFails,        // a serial port's call failed part way (the board pulled out)
+    PortNotOffered,         // a name of no port the machine offers; the reason lists those it does
 };
 
 struct PortAdvice {
@@ -49,7 +51,8 @@ bool operator==(const PortAdvice& a, const PortAdvice& b);
 std::string AdviceLine(const PortAdvice& advice);
 
 // The window's error box: sentences of their own, each command on a line of its own, and the
-// README's section that tells more; empty for Cause::None.
-std::string AdviceText(const PortAdvice& advice);
+// README's section that tells more, with the README's file where it is known; empty for
+// Cause::None.
+std::string AdviceText(const PortAdvice& advice, const std::string& readme = "");
 
 } // namespace ports

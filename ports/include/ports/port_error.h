@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ports/offered_ports.h"
 #include "ports/port_advice.h"
 
 #include <stdexcept>
@@ -25,6 +26,22 @@ public:
         : PortAccessError("Privileged instruction", std::move(advice)) {}
 };
 
+// Raised by the first port operation on a serial port the user may not open or that is gone:
+// "Privileged instruction" is the parallel port's fault alone.
+class SerialPortRefused : public PortAccessError {
+public:
+    explicit SerialPortRefused(PortAdvice advice)
+        : PortAccessError(advice.cause == Cause::NotInGroupDialout ? "Serial port access denied"
+                                                                   : "Serial port not found",
+                          advice) {}
+
+    // Whether a refusal for this cause is a serial port's.
+    static bool For(Cause cause) {
+        return cause == Cause::NotInGroupDialout || cause == Cause::NoSerialDevice ||
+               cause == Cause::NoComPort;
+    }
+};
+
 // Raised by the first port operation when another program holds the port.
 class PortBusy : public PortAccessError {
 public:
@@ -48,6 +65,15 @@ class PortUnsuitable : public PortAccessError {
 public:
     explicit PortUnsuitable(PortAdvice advice)
         : PortAccessError("Serial port unsuitable", std::move(advice)) {}
+};
+
+// A name that names no port the machine offers: nothing is opened, and the advice lists the
+// ports it does offer.
+class PortNotOffered : public PortAccessError {
+public:
+    PortNotOffered(const std::string& name, const std::vector<OfferedPort>& offered)
+        : PortAccessError("'" + name + "' is not a port this machine offers",
+                          {Cause::PortNotOffered, std::nullopt, OfferedPortList(offered)}) {}
 };
 
 } // namespace ports

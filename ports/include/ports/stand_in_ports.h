@@ -8,7 +8,7 @@
 namespace ports {
 
 // Stands in for a port the program may not address: every operation fails with Privileged
-// instruction and the advice, and none touches hardware.
+// instruction, or a serial port's own refusal, and the advice, and none touches hardware.
 class RefusedPort : public reader::PortIo {
 public:
     explicit RefusedPort(PortAdvice advice = {}) : advice_(std::move(advice)) {}

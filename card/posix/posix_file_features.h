@@ -7,7 +7,7 @@
 namespace card {
 
 // What a system offers beyond the POSIX calls for replacing a file: Linux's in
-// linux_file_features.cpp, none on other systems (other_posix_file_features.cpp).
+// linux/linux_file_features.cpp, none on other systems (other_posix_file_features.cpp).
 
 // A new file in the folder that has no name until LinkUnnamedFile gives it one, so that nobody
 // can open it and no name is left behind if the program ends meanwhile. -1 where the system or

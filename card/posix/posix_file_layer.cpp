@@ -68,16 +68,17 @@ int Fd(FileHandle file) {
 }
 
 // Opens without ever waiting: O_NONBLOCK keeps a pipe or a device from blocking the open, and
-// only a regular file is kept.
-int OpenRegular(const std::string& path, int flags, FileHandle& file) {
+// only a regular file is kept, its status in st. With O_NOFOLLOW, a link in the file's place is
+// refused.
+int OpenRegular(const std::string& path, int flags, FileHandle& file, struct stat& st) {
     int fd;
     do {
         fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        return CodeFor(errno, path);
+        return (flags & O_NOFOLLOW) != 0 && errno == ELOOP ? FileAccessDenied
+                                                           : CodeFor(errno, path);
     }
-    struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return FileAccessDenied;
@@ -96,8 +97,8 @@ int OpenForReading(const std::string& path, FileHandle& file, std::uint64_t& siz
     if (!S_ISREG(st.st_mode)) {
         return FileAccessDenied;
     }
-    const int code = OpenRegular(path, O_RDONLY, file);
-    if (code == 0 && ::fstat(Fd(file), &st) == 0) {
+    const int code = OpenRegular(path, O_RDONLY, file, st);
+    if (code == 0) {
         size = static_cast<std::uint64_t>(st.st_size);
     }
     return code;
@@ -190,6 +191,8 @@ int InspectTarget(const std::string& path, SaveTarget& target) {
         return FileAccessDenied;
     }
     target.kind = S_ISREG(st.st_mode) ? TargetKind::RegularFile : TargetKind::Other;
+    target.device = st.st_dev;
+    target.inode = st.st_ino;
     return 0;
 }
 
@@ -207,10 +210,9 @@ int WithUnusedNameBeside(const std::string& path,
         for (int k = 0; k < 6; ++k) {
             candidate += Letters[letter(random)];
         }
-        const int error = make(candidate);
+        const int error = MakeSpareName(candidate, [&] { return make(candidate); });
         if (error == 0) {
             name = candidate;
-            KeepSpareName(name);
             return 0;
         }
         if (error != EEXIST) {
@@ -246,7 +248,9 @@ bool TakeOver(int fd, const std::string& oldPath, const struct stat& old) {
         return false;
     }
     FileHandle source = -1;
-    if (::fchmod(fd, old.st_mode & 07777) != 0 || OpenRegular(oldPath, O_RDONLY, source) != 0) {
+    struct stat sourceStatus {};
+    if (::fchmod(fd, old.st_mode & 07777) != 0 ||
+        OpenRegular(oldPath, O_RDONLY, source, sourceStatus) != 0) {
         return false;
     }
     const bool copied = CopyAclAndAttributes(Fd(source), fd);
@@ -327,8 +331,20 @@ int Replace(const std::string& temporaryName, const SaveTarget& target, std::str
     return 0;
 }
 
+// Only the file inspected: a link or another file moved over its name since, by someone who
+// may write the folder, would have the save write a file that the checks never saw.
 int OpenForWritingInPlace(const SaveTarget& target, FileHandle& file) {
-    return OpenRegular(target.path, O_WRONLY, file);
+    struct stat st {};
+    FileHandle opened = -1;
+    if (const int code = OpenRegular(target.path, O_WRONLY | O_NOFOLLOW, opened, st); code != 0) {
+        return code;
+    }
+    if (st.st_dev != target.device || st.st_ino != target.inode) {
+        ::close(Fd(opened));
+        return FileAccessDenied;
+    }
+    file = opened;
+    return 0;
 }
 
 int Truncate(FileHandle file, std::uint64_t size) {

@@ -6,15 +6,18 @@
 #include <csignal>
 #include <cstring>
 #include <mutex>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace card {
 
 namespace {
 
-// A few saves at once at most; the handler reads a slot only while it is marked as held.
+enum SlotState { Free, Naming, Held };
+
+// A few saves at once at most; the handler reads a slot's name only while it is held.
 struct Slot {
-    std::atomic<bool> held{false};
+    std::atomic<int> state{Free};
     char name[PATH_MAX];
 };
 
@@ -25,7 +28,11 @@ constexpr std::array<int, 3> EndingSignals = {SIGINT, SIGTERM, SIGHUP};
 
 void RemoveSparesAndEnd(int signal) {
     for (Slot& slot : slots) {
-        if (slot.held.load()) {
+        // A name being made in another thread, which has these signals blocked, is kept or
+        // dropped within a system call.
+        while (slot.state.load() == Naming) {
+        }
+        if (slot.state.load() == Held) {
             ::unlink(slot.name);
         }
     }
@@ -56,26 +63,45 @@ void SetHandlersOnce() {
 
 } // namespace
 
-void KeepSpareName(const std::string& name) {
+int MakeSpareName(const std::string& name, const std::function<int()>& make) {
     if (name.size() >= PATH_MAX) {
-        return;
+        return make();
     }
     SetHandlersOnce();
-    const std::lock_guard<std::mutex> lock(slotsInUse);
-    for (Slot& slot : slots) {
-        if (!slot.held.load()) {
-            std::memcpy(slot.name, name.c_str(), name.size() + 1);
-            slot.held.store(true);
-            return;
+    // Blocked in this thread first, so that no handler here waits for the name it interrupted.
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (const int signal : EndingSignals) {
+        sigaddset(&ending, signal);
+    }
+    sigset_t before;
+    ::pthread_sigmask(SIG_BLOCK, &ending, &before);
+    Slot* taken = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(slotsInUse);
+        for (Slot& slot : slots) {
+            if (slot.state.load() == Free) {
+                std::memcpy(slot.name, name.c_str(), name.size() + 1);
+                slot.state.store(Naming);
+                taken = &slot;
+                break;
+            }
         }
     }
+    const int error = make();
+    if (taken != nullptr) {
+        taken->state.store(error == 0 ? Held : Free);
+    }
+    // A signal that came meanwhile is delivered here, with the name kept.
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return error;
 }
 
 void ForgetSpareName(const std::string& name) {
     const std::lock_guard<std::mutex> lock(slotsInUse);
     for (Slot& slot : slots) {
-        if (slot.held.load() && name == slot.name) {
-            slot.held.store(false);
+        if (slot.state.load() == Held && name == slot.name) {
+            slot.state.store(Free);
             return;
         }
     }

@@ -1,4 +1,4 @@
-#include "posix_file_features.h"
+#include "posix/posix_file_features.h"
 
 #include <acl/libacl.h>
 #include <attr/libattr.h>
