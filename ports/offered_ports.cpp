@@ -109,8 +109,10 @@ const OfferedPort* OfferedPortNamed(const std::vector<OfferedPort>& offered,
     }
     // A device in any case too, as every other name: the port opened is the listed device.
     for (const OfferedPort& port : offered) {
-        if (port.listed && (card::AsciiLower(port.listed->name) == lowered ||
-                            card::AsciiLower(port.listed->device.value_or("")) == lowered)) {
+        // A port without a device has no device name: an empty name is none of them.
+        if (port.listed &&
+            (card::AsciiLower(port.listed->name) == lowered ||
+             (port.listed->device && card::AsciiLower(*port.listed->device) == lowered))) {
             return &port;
         }
     }

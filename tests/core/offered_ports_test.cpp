@@ -128,6 +128,14 @@ TEST(PortNames, OthersStandForNoPort) {
     }
 }
 
+// A port the system lists without a device node has no device name, not an empty one.
+TEST(PortNames, AnEmptyNameIsNoPortWhereAListedPortHasNoDevice) {
+    ports::ListedPort noDevice;
+    noDevice.name = "LPT3";
+    noDevice.base = 0xD010;
+    EXPECT_EQ(ports::OfferedPortNamed(ports::OfferedPorts({noDevice}), ""), nullptr);
+}
+
 // Without the add-in card, its names stand for nothing.
 TEST(PortNames, AnUnlistedAddressIsNoPort) {
     const auto classic = ports::OfferedPorts({});
