@@ -161,7 +161,7 @@ check serial-read hex is "$image"
 check serial-read credit is 0
 check serial-read stderr has all_512_bits_read_as_1
 check serial-outsider status is 4
-check serial-outsider stderr has Privileged_instruction.
+check serial-outsider stderr has Serial_port_access_denied.
 check serial-outsider advice has "sudo_usermod_-aG_dialout"
 check serial-outsider hex is none
 check serial-busy status is 4
