@@ -16,15 +16,15 @@ for module in usb-common usbcore xhci-hcd xhci-pci usbserial ftdi_sio; do
 done
 
 # run_read USER PORT [PROGRAM]: one read as USER, by orva-card or a copy of it; sets status,
-# ms, hex, credit and stderr (its first line). A read that hangs is ended after 20 s, so that it
-# fails its case, not the whole guest.
+# ms, hex, credit and stderr (its first line). A read that hangs is ended after read_limit
+# seconds (20 unless set), so that it fails its case, not the whole guest.
 run_read() {
     read="${3:-orva-card} read --json --port $2"
     start=$(orva-port-check clock)
     if [ "$1" = root ]; then
-        timeout 20 $read >/tmp/out 2>/tmp/err
+        timeout "${read_limit:-20}" $read >/tmp/out 2>/tmp/err
     else
-        timeout 20 su -s /bin/sh "$1" -c "$read" >/tmp/out 2>/tmp/err
+        timeout "${read_limit:-20}" su -s /bin/sh "$1" -c "$read" >/tmp/out 2>/tmp/err
     fi
     status=$?
     ms=$(($(orva-port-check clock) - start))
@@ -48,6 +48,24 @@ run_ports() {
                   printf " %s=%s dev%s=%s", n, s, n, $2; last = n; next }
          /^  / { a = substr($0, 3); gsub(/ /, "_", a); printf " advice%s=%s", last, a }' /tmp/ports
 }
+
+# finish NAME: says whether the kernel logged a hung task or a stuck claim, then powers off.
+finish() {
+    if dmesg | grep -E -q 'blocked for more than|hung_task|know how to wake|forgot to release'; then
+        dmesg | grep -E 'blocked for more than|hung_task|know how to wake|forgot to release|parport'
+        say "$1" clean=no
+    else
+        say "$1" clean=yes
+    fi
+    say done uptime=$(cut -d' ' -f1 /proc/uptime)
+    poweroff -f
+}
+
+# The emulated boards' boot: run.sh boots the PC a second time, on another clock, for them.
+if grep -q -w orva.boards /proc/cmdline; then
+    . /lib/cases/guest-boards.sh
+    finish kernel-log-boards
+fi
 
 # Before the parallel-port drivers are loaded the kernel lists no port at all.
 say ports-no-driver $(run_ports reader)
@@ -165,12 +183,4 @@ umount "/proc/sys/dev/parport/${D378##*/}/devices/active"
 . /lib/cases/guest-capability.sh
 . /lib/cases/guest-holders.sh
 . /lib/cases/guest-serial.sh
-
-if dmesg | grep -E -q 'blocked for more than|hung_task|know how to wake|forgot to release'; then
-    dmesg | grep -E 'blocked for more than|hung_task|know how to wake|forgot to release|parport'
-    say kernel-log clean=no
-else
-    say kernel-log clean=yes
-fi
-say done uptime=$(cut -d' ' -f1 /proc/uptime)
-poweroff -f
+finish kernel-log

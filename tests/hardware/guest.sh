@@ -21,7 +21,7 @@ done
 # The programs, linked statically: the guest has no libraries.
 cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DORVA_WERROR=ON -DORVA_BUILD_GUI=OFF \
     -DCMAKE_EXE_LINKER_FLAGS=-static >/dev/null
-programs="orva-card orva-port-check orva-file-capability"
+programs="orva-card orva-port-check orva-file-capability orva-test-board"
 cmake --build "$build" --target $programs -j"$(nproc)"
 
 kernel=$build/kernel
@@ -42,11 +42,19 @@ if [ -z "$deb" ]; then
     deb=$(ls "$kernel"/linux-image-*-amd64_*.deb | head -n 1)
 fi
 # Only the files the guest needs, the whole tree being some 400 MB: the kernel, the parallel
-# ports' three modules, then USB's and the USB-serial board's, each after those it needs.
-modules="parport parport_pc ppdev usb-common usbcore xhci-hcd xhci-pci usbserial ftdi_sio"
+# ports' three modules, then USB's and the USB-serial board's, each after those it needs; then
+# the emulated boards': the gadget side (dummy_hcd's device controller, gadgetfs, and the ACM
+# gadget g_serial with what it needs) and the host side's drivers.
+modules="parport parport_pc ppdev usb-common usbcore xhci-hcd xhci-pci usbserial ftdi_sio
+udc-core dummy_hcd gadgetfs configfs libcomposite u_serial usb_f_acm g_serial
+ch341 pl2303 cp210x cdc-acm"
 wanted="./boot/vmlinuz-* */parport/parport.ko* */parport/parport_pc.ko* */char/ppdev.ko*
 */usb/common/usb-common.ko* */usb/core/usbcore.ko* */usb/host/xhci-hcd.ko* */usb/host/xhci-pci.ko*
-*/usb/serial/usbserial.ko* */usb/serial/ftdi_sio.ko*"
+*/usb/serial/usbserial.ko* */usb/serial/ftdi_sio.ko*
+*/usb/gadget/udc/udc-core.ko* */usb/gadget/udc/dummy_hcd.ko* */usb/gadget/legacy/gadgetfs.ko*
+*/fs/configfs/configfs.ko* */usb/gadget/libcomposite.ko* */usb/gadget/function/u_serial.ko*
+*/usb/gadget/function/usb_f_acm.ko* */usb/gadget/legacy/g_serial.ko*
+*/usb/serial/ch341.ko* */usb/serial/pl2303.ko* */usb/serial/cp210x.ko* */usb/class/cdc-acm.ko*"
 unpacked=$kernel/unpacked
 # Unpacked afresh for a newer package or another choice of files.
 if [ ! -f "$unpacked/stamp" ] || [ "$unpacked/stamp" -ot "$deb" ] ||
@@ -95,7 +103,8 @@ GROUPS
 
 # boot_guest INIT [CASE...]: boots the emulated PC with INIT as its first process and each CASE
 # in /lib/cases, and waits for INIT to print "@@ done" and power off. Sets log, the console
-# with its line ends mended in $log.clean, and guest_seconds.
+# with its line ends mended in $log.clean, and guest_seconds. guest_clock may hold QEMU's
+# options for the guest's clock, guest_append words for the kernel's command line.
 boot_guest() {
     cp "$1" "$root/init"
     chmod 755 "$root/init"
@@ -113,9 +122,9 @@ boot_guest() {
     booted=$(now)
     set +e
     timeout "$guest_limit" qemu-system-x86_64 -nodefaults -no-user-config -display none \
-        -machine pc -accel tcg -m 256 -no-reboot -serial mon:stdio -serial null \
+        -machine pc -accel tcg ${guest_clock:-} -m 256 -no-reboot -serial mon:stdio -serial null \
         -kernel "$vmlinuz" -initrd "$build/initramfs.cpio.gz" \
-        -append "console=ttyS0 panic=-1 quiet loglevel=1" \
+        -append "console=ttyS0 panic=-1 quiet loglevel=1 ${guest_append:-}" \
         -chardev null,id=lpt1 -device isa-parallel,chardev=lpt1,iobase=0x378,irq=7 \
         -chardev null,id=lpt2 -device isa-parallel,chardev=lpt2,iobase=0x278,irq=5 \
         -chardev null,id=p2 -device isa-parallel,chardev=p2,iobase=0xd010,irq=5 \

@@ -5,8 +5,25 @@
 set -eu
 . "$(dirname "$0")/guest.sh"
 hardware=$src/tests/hardware
+# The emulated boards' card: varied bits, and a counter of 1, 4, 2, 5 and 7 zero bits, octal
+# 14257, 6319 units.
+board_hex=3CA55A96690FF081FEF0FCE08026B1932CB0C9D4091035E373B22BFEA8D666E45770DED064D8988E70D2F149
+board_hex=${board_hex}9D99F1CB32BC47874CAE23CB53D4DAEE904FA469
+for byte in $(echo "$board_hex" | sed 's/../& /g'); do
+    printf "\\$(printf '%03o' "0x$byte")"
+done >"$build/board-card.ocb"
 boot_guest "$hardware/guest-init.sh" "$hardware/guest-capability.sh" \
     "$hardware/guest-holders.sh" "$hardware/guest-serial.sh"
+main_seconds=$guest_seconds
+cp "$log.clean" "$build/console-main.clean"
+# Then the emulated boards, on a clock that counts the guest's instructions, 8 ns each, and
+# skips the time it idles: the machine's load cannot make the guest late, so the boards report
+# on their interval's time.
+guest_clock="-icount shift=3,sleep=off" guest_append=orva.boards \
+    boot_guest "$hardware/guest-init.sh" "$hardware/guest-boards.sh" "$build/board-card.ocb"
+boards_seconds=$guest_seconds
+cat "$build/console-main.clean" "$log.clean" >"$build/console-all.clean"
+log=$build/console-all
 
 # What each case printed, against what it must be.
 exec 3>&1
@@ -20,6 +37,9 @@ check() { # CASE KEY OPERATOR EXPECTED
     value=$(field "$1" "$2")
     case "$3" in
     is) [ "$value" = "$4" ] ;;
+    isnot) [ "$value" != "$4" ] ;;
+    between) [ -n "$value" ] && awk -v v="$value" -v r="$4" \
+        'BEGIN { split(r, b, "-"); exit !(v + 0 >= b[1] && v + 0 <= b[2]) }' ;;
     has) case "$value" in *"$4"*) true ;; *) false ;; esac ;;
     below) [ -n "$value" ] && [ "$value" -lt "$4" ] ;;
     esac && verdict=ok || verdict=FAILED
@@ -91,7 +111,7 @@ check ports-outsider status is 4
 check ports-without-ppdev status is 4
 check ports-without-ppdev-root status is 0
 check ports-json json has '"$D010","base":53264,'
-check ports-json json has '"holder":"none","access":"ppdev","state":"ready","advice":""}'
+check ports-json json has '"holder":"none","access":"ppdev","state":"ready","advice":""'
 check ports-held status is 0
 check ports-held D010 has "busy:_held_by_ppdev"
 check ports-held adviceD010 has "the_kernel_records_it_as_ppdev"
@@ -141,14 +161,15 @@ check serial-read hex is "$image"
 check serial-read credit is 0
 check serial-read stderr has all_512_bits_read_as_1
 check serial-outsider status is 4
-check serial-outsider stderr has Privileged_instruction.
+check serial-outsider stderr has Serial_port_access_denied.
 check serial-outsider advice has "sudo_usermod_-aG_dialout"
 check serial-outsider hex is none
 check serial-busy status is 4
 check serial-busy stderr has Serial_port_busy.
 check serial-busy advice has "another_program_has_the_serial_port_open"
 check serial-busy hex is none
-check ports-serial-held ttyUSB0 has busy
+# ports opens no serial device, and root's holder is out of a user's sight: the read finds it.
+check ports-serial-held ttyUSB0 is "ready_(serial)"
 check serial-lines r0c0 is "RST_low,_CLK_low,_OUT_low"
 check serial-lines r0c1 is "RST_low,_CLK_high,_OUT_high"
 check serial-lines r1c0 is "RST_high,_CLK_low,_OUT_low"
@@ -160,18 +181,63 @@ check serial-watch first is "RST_low,_CLK_high,_OUT_high"
 # process exit.
 check serial-watch ms below 2000
 check serial-watch after is "RST_low,_CLK_low,_OUT_low"
+# The emulated boards, each on its own kernel driver: the card file's image exactly, and
+# orva-card ports moves none of their lines nor offers the console's UART.
+for board in ch340:ch341 pl2303:pl2303 cp2102:cp210x ft232r:ftdi_sio; do
+    chip=${board%%:*}
+    check board-$chip node has /dev/ttyUSB
+    check board-$chip driver is "${board#*:}"
+    check board-$chip-ports moved is 0
+    check board-$chip-ports ttyS0 is ""
+    check board-$chip-ports json has '"settle_ms":'
+    check board-$chip-read status is 0
+    check board-$chip-read hex is "$board_hex"
+    check board-$chip-read credit is 6319
+    check board-$chip-nowait settle is 0.0
+    check board-$chip-end status is 0
+done
+for chip in ch340 pl2303; do
+    check board-$chip-ports interval is 8ms
+    # Two to two and a half of the 8 ms interval that sysfs records, not of the real chips' 1 ms.
+    check board-$chip-read settle between 16-20
+    # Without the waits CTS is sampled before the chip has reported it: the emulation is late
+    # as the real chips are.
+    check board-$chip-nowait hex isnot "$board_hex"
+done
+for chip in cp2102 ft232r; do
+    check board-$chip-read settle is 0.0
+    check board-$chip-nowait status is 0
+    check board-$chip-nowait hex is "$board_hex"
+done
+# The ACM gadget's port cannot carry the card: refused, and a read there changes nothing.
+check acm-ports ttyACM0 is "unsuitable_(no_CTS)"
+check acm-ports advicettyACM0 has "USB-serial_board"
+check acm-ports-json json has '"state":"unsuitable"'
+check acm-read status is 4
+check acm-read stderr has Serial_port_unsuitable
+check acm-read hex is none
 check kernel-log clean is yes
+check kernel-log-boards clean is yes
 
 echo
 cases_seconds=$(awk -v a="$(field booted uptime)" -v b="$(field done uptime)" 'BEGIN { print b - a }')
-boot_seconds=$(awk -v g="$guest_seconds" -v c="$cases_seconds" 'BEGIN { printf "%.1f", g - c }')
+boot_seconds=$(awk -v g="$main_seconds" -v c="$cases_seconds" 'BEGIN { printf "%.1f", g - c }')
 echo "guest boot:           $boot_seconds s (QEMU start to init, and power-off)," \
     "$(field booted uptime) s of guest uptime at init"
 echo "guest cases:          $cases_seconds s, of which the serial ports' $(awk \
     -v a="$(field serial-start uptime)" -v b="$(field serial-end uptime)" 'BEGIN { print b - a }') s"
-echo "guest run in all:     ${guest_seconds} s"
+echo "guest run in all:     ${main_seconds} s, and ${boards_seconds} s for the boards' boot"
 echo "read cycle in guest:  $(field lp-378 ms) ms at 0x378, $(field lp-278 ms) ms at 0x278 (DelayCount 20000)"
 echo "serial read in guest: $(field serial-read ms) ms through ttyUSB0, the emulated FTDI board (DelayCount 20000)"
+echo "boards' clock:        the guest's instructions at 8 ns; a ppdev read at 0x378 there" \
+    "takes $(field board-ppdev ms) ms"
+for chip in ch340 pl2303 cp2102 ft232r; do
+    printf 'board read in guest:  %s ms on the %s board (wait %s ms), %s ms with --settle 0\n' \
+        "$(field board-$chip-read ms)" "$chip" "$(field board-$chip-read settle)" \
+        "$(field board-$chip-nowait ms)"
+done
+echo "boards' cases:        $(awk -v a="$(field boards-start uptime)" \
+    -v b="$(field boards-end uptime)" 'BEGIN { print b - a }') s"
 echo "busy port reported:   $(field busy-shared-root ms) ms (shared holder), $(field busy-exclusive-root ms) ms (exclusive)"
 echo "test-hardware total:  $(seconds_since "$started") s"
 if [ "$failures" -ne 0 ]; then

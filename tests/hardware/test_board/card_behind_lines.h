@@ -1,0 +1,35 @@
+#pragma once
+
+#include "reader/simulated_card.h"
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <ostream>
+
+namespace test_board {
+
+// The card wired to a board's TTL lines, which are active low: an asserted DTR or RTS drives its
+// pin low, and CTS is asserted while its pin is low. DTR's pin is the card's RST, RTS's pin its
+// CLK, and the card's OUT drives CTS's pin. Each change of DTR or RTS is written to the log, so
+// that a test can tell whether a command moved a line. Safe to use from several threads.
+class CardBehindLines {
+public:
+    // The card holds image, the 64 bytes a read gives: OUT is low for a bit 1.
+    CardBehindLines(const std::array<std::uint8_t, 64>& image, std::ostream& log);
+
+    // The levels the chip drives now; the lines start deasserted, as a board's pull-ups hold them.
+    void Drive(bool dtrAsserted, bool rtsAsserted);
+    bool DtrAsserted() const;
+    bool RtsAsserted() const;
+    bool CtsAsserted() const;
+
+private:
+    mutable std::mutex mutex_;
+    reader::SimulatedCard card_;
+    std::ostream& log_;
+    bool dtr_ = false;
+    bool rts_ = false;
+};
+
+} // namespace test_board

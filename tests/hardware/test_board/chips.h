@@ -1,0 +1,33 @@
+#pragma once
+
+#include "card_behind_lines.h"
+#include "usb_chip.h"
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace test_board {
+
+// The chips a board can be, each as its Linux driver sees it: CH340 (ch341), PL2303 (pl2303),
+// CP2102 (cp210x) and FT232R (ftdi_sio). The interval is that of the interrupt endpoint of the
+// chips that report their lines on one (CH340, PL2303).
+std::unique_ptr<UsbChip> MakeCh340(CardBehindLines& lines, std::chrono::milliseconds interval);
+std::unique_ptr<UsbChip> MakePl2303(CardBehindLines& lines, std::chrono::milliseconds interval);
+std::unique_ptr<UsbChip> MakeCp2102(CardBehindLines& lines);
+std::unique_ptr<UsbChip> MakeFt232r(CardBehindLines& lines);
+
+// The request types of the drivers' vendor and class requests.
+constexpr std::uint8_t VendorToDevice = 0x40;
+constexpr std::uint8_t VendorFromDevice = 0xc0;
+constexpr std::uint8_t VendorToInterface = 0x41;
+constexpr std::uint8_t VendorFromInterface = 0xc1;
+constexpr std::uint8_t ClassToInterface = 0x21;
+constexpr std::uint8_t ClassFromInterface = 0xa1;
+
+// A reply with no data, for an OUT request the chip takes.
+inline ControlReply Done() {
+    return std::vector<std::uint8_t>{};
+}
+
+} // namespace test_board

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace test_board {
+
+using Packet = std::vector<std::uint8_t>;
+
+// The threads that serve a device's endpoints. A thread waiting in a read or write of an
+// endpoint file holds that endpoint, and gadgetfs cannot take the device off the bus until it
+// lets go: Stop() sets stopping and interrupts each thread's wait until all have ended.
+class EndpointWorkers {
+public:
+    EndpointWorkers();
+    ~EndpointWorkers();
+    EndpointWorkers(const EndpointWorkers&) = delete;
+    EndpointWorkers& operator=(const EndpointWorkers&) = delete;
+
+    void Run(std::function<void()> work);
+    void Stop();
+    bool Stopping() const { return stopping_; }
+
+private:
+    std::vector<std::thread> threads_;
+    std::atomic<bool> stopping_{false};
+    std::atomic<int> running_{0};
+};
+
+// Each of these runs on a thread of workers until they stop.
+
+// Takes and drops whatever the host sends on a bulk-out endpoint, so that a program writing to
+// the tty never waits on its close for data that would never leave.
+void DiscardWrites(EndpointWorkers& workers, int endpointFile);
+
+// Sends status() on an IN endpoint every period(), as a chip that heads its bulk-in packets
+// with its status sends one even when it has no data; each send waits until the host has read
+// the last one.
+void SendEvery(EndpointWorkers& workers, int endpointFile,
+               std::function<std::chrono::milliseconds()> period, std::function<Packet()> status);
+
+// A chip that samples its pins once per polling interval and, when a sample differs from what
+// it sent last, sends it on its interrupt endpoint at the next poll: a change shows at the first
+// poll that comes at least one interval after it, never sooner. The emulated bus polls as soon
+// as data are there, so the intervals are kept here. status() gives the packet that reports the
+// pins as they are now.
+void ReportOncePerInterval(EndpointWorkers& workers, int endpointFile,
+                           std::chrono::milliseconds interval, std::function<Packet()> status);
+
+} // namespace test_board

@@ -1,0 +1,162 @@
+// orva-test-board: a USB-serial board with a card behind its lines, made on this machine's
+// own kernel through dummy_hcd and gadgetfs, for the emulated PC of the hardware tests.
+#include "card/card_file.h"
+#include "card/card_image.h"
+#include "card/file_error.h"
+#include "card_behind_lines.h"
+#include "chips.h"
+#include "gadget_device.h"
+#include "tty_node.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* Usage =
+    "usage: orva-test-board --chip ch340|pl2303|cp2102|ft232r --card FILE.ocb [--interval MS]\n"
+    "Makes the board, prints \"ready /dev/ttyUSBn\" once its driver's tty is there, writes\n"
+    "\"lines DTR=d RTS=r\" on stderr at each change of its output lines (1 asserted), and runs\n"
+    "until SIGTERM or SIGINT. --interval: the interrupt endpoint's polling interval of a ch340\n"
+    "or pl2303, in ms (1, the real chips', unless given).\n";
+
+// How long the kernel may take to bind a driver in a slow emulated machine.
+constexpr auto ReadyLimit = std::chrono::seconds(60);
+
+struct Options {
+    std::string chip;
+    std::string card;
+    int intervalMs = 1;
+    bool intervalGiven = false;
+};
+
+[[noreturn]] void BadUsage(const std::string& why) {
+    std::cerr << "orva-test-board: " << why << "\n" << Usage;
+    std::exit(2);
+}
+
+Options Parse(int argc, char** argv) {
+    Options options;
+    for (int k = 1; k < argc; ++k) {
+        const std::string option = argv[k];
+        if (k + 1 >= argc) {
+            BadUsage(option + " needs a value");
+        }
+        const std::string value = argv[++k];
+        if (option == "--chip") {
+            options.chip = value;
+        } else if (option == "--card") {
+            options.card = value;
+        } else if (option == "--interval") {
+            std::size_t used = 0;
+            try {
+                options.intervalMs = std::stoi(value, &used);
+            } catch (const std::exception&) {
+                used = 0;
+            }
+            if (used != value.size() || options.intervalMs < 1 || options.intervalMs > 255) {
+                BadUsage("--interval takes a whole number of ms from 1 to 255");
+            }
+            options.intervalGiven = true;
+        } else {
+            BadUsage("unknown option " + option);
+        }
+    }
+    if (options.chip.empty() || options.card.empty()) {
+        BadUsage("--chip and --card are needed");
+    }
+    const bool byInterrupt = options.chip == "ch340" || options.chip == "pl2303";
+    if (!byInterrupt && options.chip != "cp2102" && options.chip != "ft232r") {
+        BadUsage("unknown chip " + options.chip);
+    }
+    if (options.intervalGiven && !byInterrupt) {
+        BadUsage("--interval is for a ch340 or a pl2303, which report their lines by interrupt");
+    }
+    return options;
+}
+
+std::array<std::uint8_t, 64> ImageInFile(const std::string& path) {
+    card::CardImage image;
+    std::uint64_t size = 0;
+    try {
+        size = card::LoadCardFile(path, image);
+    } catch (const card::FileError& error) {
+        throw std::runtime_error(path + ": " + error.what());
+    }
+    if (size < card::CardSize) {
+        throw std::runtime_error(path + " has " + std::to_string(size) +
+                                 " bytes; a card image has 64");
+    }
+    std::array<std::uint8_t, 64> bytes{};
+    for (int n = 1; n <= card::CardSize; ++n) {
+        bytes[static_cast<std::size_t>(n - 1)] = image.CardBytes[n];
+    }
+    return bytes;
+}
+
+std::unique_ptr<test_board::UsbChip> MakeChip(const Options& options,
+                                              test_board::CardBehindLines& lines) {
+    const std::chrono::milliseconds interval(options.intervalMs);
+    if (options.chip == "ch340") {
+        return test_board::MakeCh340(lines, interval);
+    }
+    if (options.chip == "pl2303") {
+        return test_board::MakePl2303(lines, interval);
+    }
+    if (options.chip == "cp2102") {
+        return test_board::MakeCp2102(lines);
+    }
+    return test_board::MakeFt232r(lines);
+}
+
+// A file that becomes readable on SIGTERM or SIGINT, which are held back for it.
+int StopSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    // Blocked before any thread starts, so that every thread leaves them to this file.
+    sigprocmask(SIG_BLOCK, &signals, nullptr);
+    const int file = signalfd(-1, &signals, SFD_CLOEXEC);
+    if (file < 0) {
+        throw std::runtime_error("cannot take SIGTERM and SIGINT");
+    }
+    return file;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const Options options = Parse(argc, argv);
+    try {
+        const int stop = StopSignals();
+        test_board::CardBehindLines lines(ImageInFile(options.card), std::cerr);
+        const auto chip = MakeChip(options, lines);
+        test_board::GadgetDevice device(*chip);
+        const auto& description = chip->Description();
+        const auto started = std::chrono::steady_clock::now();
+        bool ready = false;
+        device.Serve(stop, [&] {
+            if (ready) {
+                return;
+            }
+            if (const auto tty = test_board::BoardTty(description.vendor, description.product)) {
+                std::cout << "ready " << *tty << std::endl;
+                ready = true;
+            } else if (std::chrono::steady_clock::now() - started > ReadyLimit) {
+                throw std::runtime_error("no driver made a tty for the board within 60 s "
+                                         "(are usbserial and the chip's driver loaded?)");
+            }
+        });
+        return 0;
+    } catch (const std::exception& error) {
+        std::cerr << "orva-test-board: " << error.what() << std::endl;
+        return 1;
+    }
+}
