@@ -17,7 +17,7 @@ namespace cli {
 std::optional<ports::LineSettle> ReadSettle(const Request& request,
                                             const std::vector<ports::OfferedPort>& offered);
 
-// "waits 2.25 ms after each change of the lines: ch341-uart reports the lines by interrupt
+// "waits 2.5 ms after each change of the lines: ch341-uart reports the lines by interrupt
 // every 1 ms"
 std::string SettleLine(const ports::LineSettle& settle);
 

@@ -37,8 +37,8 @@ constexpr std::chrono::milliseconds DefaultLatencyTimer{16};
 
 LineSettle ByInterrupt(const std::string& name, std::chrono::microseconds interval) {
     // The chip samples its pins once an interval and reports in the first poll an interval
-    // later: two intervals at most, and a quarter for the chip's own work.
-    const std::chrono::microseconds wait = interval * 9 / 4;
+    // later: two intervals at most, and half of one for the chip's own work and the host's.
+    const std::chrono::microseconds wait = interval * 5 / 2;
     return {wait, name + " reports the lines by interrupt every " + MillisecondsText(interval)};
 }
 

@@ -209,7 +209,7 @@ TEST_F(SerialMachine, PortsListsTheBoardAfterTheParallelPortsWithItsKindDeviceAn
     ASSERT_EQ(json["ports"].size(), 4u) << outcome.out;
     EXPECT_EQ(json["ports"][3], nlohmann::json::parse(R"({"name":"ttyUSB0","kind":"serial",
         "base":null,"ecp_base":null,"device":"/dev/ttyUSB0","holder":null,"access":"serial",
-        "state":"ready","advice":"","settle_ms":0.45,
+        "state":"ready","advice":"","settle_ms":0.5,
         "settle_reason":"ch341-uart reports the lines by interrupt every 0.2 ms"})"));
 }
 
@@ -218,7 +218,7 @@ TEST_F(SerialMachine, PortsTellsTheBoardsWaitAndWhy) {
     const auto lines = Lines(Run({"ports"}).out);
     ASSERT_EQ(lines.size(), 8u);
     EXPECT_EQ(lines[6], "ttyUSB0  /dev/ttyUSB0   ready (serial)");
-    EXPECT_EQ(lines[7], "  waits 0.45 ms after each change of the lines: ch341-uart reports the "
+    EXPECT_EQ(lines[7], "  waits 0.5 ms after each change of the lines: ch341-uart reports the "
                         "lines by interrupt every 0.2 ms");
 }
 
@@ -284,7 +284,7 @@ TEST_F(LateSerialMachine, AReadWaitsAsTheDriverNeedsUnlessToldOtherwise) {
     ASSERT_EQ(waited.status, 0) << waited.err;
     const auto json = nlohmann::json::parse(waited.out);
     EXPECT_EQ(json.at("bytes").get<Bytes>(), DemoBytes());
-    EXPECT_EQ(json["settle_ms"], 0.45);
+    EXPECT_EQ(json["settle_ms"], 0.5);
 
     const Outcome hurried = Run({"read", "--json", "--settle", "0", "--port", "ttyUSB0"});
     ASSERT_EQ(hurried.status, 0) << hurried.err;

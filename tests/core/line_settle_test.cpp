@@ -44,10 +44,10 @@ INSTANTIATE_TEST_SUITE_P(
         SettleCase{"FtdiAsksTheChip", {"ftdi_sio"}, microseconds(0)},
         SettleCase{"Cp210xAsksTheChip", {"cp210x"}, microseconds(0)},
         SettleCase{"AUartIsARegister", {"", std::nullopt, std::nullopt, true}, microseconds(0)},
-        // Two and a quarter polling intervals.
-        SettleCase{"Ch341ByInterrupt", {"ch341-uart", milliseconds(1)}, microseconds(2250)},
-        SettleCase{"Pl2303ByInterrupt", {"pl2303", milliseconds(8)}, milliseconds(18)},
-        SettleCase{"HighSpeedInterval", {"pl2303", microseconds(125)}, microseconds(281)},
+        // Two and a half polling intervals.
+        SettleCase{"Ch341ByInterrupt", {"ch341-uart", milliseconds(1)}, microseconds(2500)},
+        SettleCase{"Pl2303ByInterrupt", {"pl2303", milliseconds(8)}, milliseconds(20)},
+        SettleCase{"HighSpeedInterval", {"pl2303", microseconds(125)}, microseconds(312)},
         SettleCase{"AnInterruptDriverWithoutAnInterval", {"ch341-uart"}, ports::SafeSettle},
         SettleCase{"AnUnknownDriver", {"mos7840", milliseconds(1)}, ports::SafeSettle},
         SettleCase{
@@ -67,6 +67,7 @@ TEST(Settle, ADriverTheSystemDoesNotNameWaitsSafely) {
 TEST(Settle, MillisecondsAreWrittenWithoutTrailingZeros) {
     EXPECT_EQ(ports::MillisecondsText(microseconds(0)), "0 ms");
     EXPECT_EQ(ports::MillisecondsText(microseconds(2250)), "2.25 ms");
+    EXPECT_EQ(ports::MillisecondsText(microseconds(2500)), "2.5 ms");
     EXPECT_EQ(ports::MillisecondsText(microseconds(125)), "0.125 ms");
     EXPECT_EQ(ports::MillisecondsText(milliseconds(20)), "20 ms");
 }

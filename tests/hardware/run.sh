@@ -198,8 +198,8 @@ for board in ch340:ch341 pl2303:pl2303 cp2102:cp210x ft232r:ftdi_sio; do
 done
 for chip in ch340 pl2303; do
     check board-$chip-ports interval is 8ms
-    # Two to two and a half of the 8 ms interval that sysfs records, not of the real chips' 1 ms.
-    check board-$chip-read settle between 16-20
+    # Two and a half of the 8 ms interval that sysfs records, not of the real chips' 1 ms.
+    check board-$chip-read settle is 20.0
     # Without the waits CTS is sampled before the chip has reported it: the emulation is late
     # as the real chips are.
     check board-$chip-nowait hex isnot "$board_hex"
