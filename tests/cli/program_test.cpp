@@ -2,6 +2,7 @@
 #include "run.h"
 
 #include "ports/machine_ports.h"
+#include "ports/port_advice.h"
 #include "reader/demo_card.h"
 #include "support/no_wait.h"
 #include "support/temp_dir.h"
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
@@ -154,6 +157,65 @@ TEST(Program, TheManualPageHasEveryOptionOfTheHelp) {
     EXPECT_GE(options, 8u);
     for (const char* command : {".BI show", ".B read", ".BI diff", ".B ports"}) {
         EXPECT_NE(manual.find(command), std::string::npos) << command;
+    }
+}
+
+// The advice sends the user to a section of the README by its name, and the README is all that
+// an installed package or the Windows download has to tell: every name must be a heading there.
+TEST(Program, TheReadmeHasEverySectionTheAdviceNames) {
+    const std::string readme = test_support::ReadFile(ORVA_README);
+    ASSERT_FALSE(readme.empty());
+    const std::string lead = "The README's section \"";
+    // Cause::SerialPortFails is the last cause.
+    for (int cause = static_cast<int>(ports::Cause::NoPortDriver);
+         cause <= static_cast<int>(ports::Cause::SerialPortFails); ++cause) {
+        const ports::PortAdvice advice{static_cast<ports::Cause>(cause), "lp", "ModemManager"};
+        const std::string text = ports::AdviceText(advice);
+        const std::size_t at = text.rfind(lead);
+        ASSERT_NE(at, std::string::npos) << text;
+        const std::size_t from = at + lead.size();
+        const std::string section = text.substr(from, text.find('"', from) - from);
+        const bool heading = readme.find("\n## " + section + "\n") != std::string::npos ||
+                             readme.find("\n### " + section + "\n") != std::string::npos;
+        EXPECT_TRUE(heading) << "cause " << cause << " names \"" << section << "\"";
+    }
+}
+
+// The README's links within itself and to the pictures beside it lead somewhere.
+TEST(Program, TheReadmeLinksResolve) {
+    const std::string readme = test_support::ReadFile(ORVA_README);
+    const std::string folder =
+        std::string(ORVA_README).substr(0, std::string(ORVA_README).rfind('/'));
+    std::vector<std::string> anchors;
+    std::istringstream lines(readme);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("## ", 0) != 0 && line.rfind("### ", 0) != 0) {
+            continue;
+        }
+        std::string anchor;
+        for (const char c : line.substr(line.find(' ') + 1)) {
+            if (std::isalnum(static_cast<unsigned char>(c)) || c == '-') {
+                anchor += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            } else if (c == ' ') {
+                anchor += '-';
+            }
+        }
+        anchors.push_back(anchor);
+    }
+    for (std::size_t at = readme.find("]("); at != std::string::npos;
+         at = readme.find("](", at + 2)) {
+        const std::string target = readme.substr(at + 2, readme.find(')', at) - at - 2);
+        if (target.rfind("http", 0) == 0) {
+            continue;
+        }
+        if (target[0] == '#') {
+            const bool found =
+                std::find(anchors.begin(), anchors.end(), target.substr(1)) != anchors.end();
+            EXPECT_TRUE(found) << "no heading for " << target;
+        } else {
+            struct stat info {};
+            EXPECT_EQ(stat((folder + "/" + target).c_str(), &info), 0) << "no file " << target;
+        }
     }
 }
 
