@@ -2,51 +2,36 @@
 
 #include "ports/port_error.h"
 
-#include <stdexcept>
-
 namespace ports {
 
 namespace {
 
-[[noreturn]] void Refuse(const PortAdvice& advice) {
+std::exception_ptr Refusal(const PortAdvice& advice) {
     if (SerialPortRefused::For(advice.cause)) {
-        throw SerialPortRefused(advice);
+        return std::make_exception_ptr(SerialPortRefused(advice));
     }
-    throw PrivilegedInstruction(advice);
+    return std::make_exception_ptr(PrivilegedInstruction(advice));
 }
 
 } // namespace
 
-void RefusedPort::WritePort(std::uint16_t, std::uint16_t) {
-    Refuse(advice_);
+void StandInPort::WritePort(std::uint16_t, std::uint16_t) {
+    std::rethrow_exception(error_);
 }
 
-std::uint16_t RefusedPort::ReadPort(std::uint16_t) {
-    Refuse(advice_);
+std::uint16_t StandInPort::ReadPort(std::uint16_t) {
+    std::rethrow_exception(error_);
 }
 
-void UnsuitablePort::WritePort(std::uint16_t, std::uint16_t) {
-    throw PortUnsuitable(advice_);
-}
+RefusedPort::RefusedPort(PortAdvice advice) : StandInPort(Refusal(advice)) {}
 
-std::uint16_t UnsuitablePort::ReadPort(std::uint16_t) {
-    throw PortUnsuitable(advice_);
-}
+UnsuitablePort::UnsuitablePort(PortAdvice advice)
+    : StandInPort(std::make_exception_ptr(PortUnsuitable(std::move(advice)))) {}
 
-void BusyPort::WritePort(std::uint16_t, std::uint16_t) {
-    throw PortBusy(advice_);
-}
+BusyPort::BusyPort(PortAdvice advice)
+    : StandInPort(std::make_exception_ptr(PortBusy(std::move(advice)))) {}
 
-std::uint16_t BusyPort::ReadPort(std::uint16_t) {
-    throw PortBusy(advice_);
-}
-
-void FailedPort::WritePort(std::uint16_t, std::uint16_t) {
-    throw PortFailed(message_, advice_);
-}
-
-std::uint16_t FailedPort::ReadPort(std::uint16_t) {
-    throw PortFailed(message_, advice_);
-}
+FailedPort::FailedPort(const std::string& message, PortAdvice advice)
+    : StandInPort(std::make_exception_ptr(PortFailed(message, std::move(advice)))) {}
 
 } // namespace ports

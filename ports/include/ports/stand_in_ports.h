@@ -3,56 +3,48 @@
 #include "ports/port_advice.h"
 #include "reader/port_io.h"
 
+#include <exception>
 #include <string>
 
 namespace ports {
 
-// Stands in for a port the program may not address: every operation fails with Privileged
-// instruction, or a serial port's own refusal, and the advice, and none touches hardware.
-class RefusedPort : public reader::PortIo {
+// Stands in for a port that cannot be used: every operation throws the error it was made with,
+// and none touches hardware.
+class StandInPort : public reader::PortIo {
 public:
-    explicit RefusedPort(PortAdvice advice = {}) : advice_(std::move(advice)) {}
     void WritePort(std::uint16_t address, std::uint16_t value) override;
     std::uint16_t ReadPort(std::uint16_t address) override;
 
+protected:
+    explicit StandInPort(std::exception_ptr error) : error_(std::move(error)) {}
+
 private:
-    PortAdvice advice_;
+    std::exception_ptr error_;
 };
 
-// Stands in for a serial port that can carry no card, in the same way.
-class UnsuitablePort : public reader::PortIo {
+// A port the program may not address: Privileged instruction, or a serial port's own refusal,
+// with the advice.
+class RefusedPort : public StandInPort {
 public:
-    explicit UnsuitablePort(PortAdvice advice) : advice_(std::move(advice)) {}
-    void WritePort(std::uint16_t address, std::uint16_t value) override;
-    std::uint16_t ReadPort(std::uint16_t address) override;
-
-private:
-    PortAdvice advice_;
+    explicit RefusedPort(PortAdvice advice = {});
 };
 
-// Stands in for a port that another program holds, in the same way.
-class BusyPort : public reader::PortIo {
+// A serial port that can carry no card.
+class UnsuitablePort : public StandInPort {
 public:
-    explicit BusyPort(PortAdvice advice) : advice_(std::move(advice)) {}
-    void WritePort(std::uint16_t address, std::uint16_t value) override;
-    std::uint16_t ReadPort(std::uint16_t address) override;
-
-private:
-    PortAdvice advice_;
+    explicit UnsuitablePort(PortAdvice advice);
 };
 
-// Stands in for a port that could not be opened for a reason of the system's own: every
-// operation fails with message and the advice, none touches hardware.
-class FailedPort : public reader::PortIo {
+// A port that another program holds.
+class BusyPort : public StandInPort {
 public:
-    explicit FailedPort(std::string message, PortAdvice advice = {})
-        : message_(std::move(message)), advice_(std::move(advice)) {}
-    void WritePort(std::uint16_t address, std::uint16_t value) override;
-    std::uint16_t ReadPort(std::uint16_t address) override;
+    explicit BusyPort(PortAdvice advice);
+};
 
-private:
-    std::string message_;
-    PortAdvice advice_;
+// A port that could not be opened for a reason of the system's own: message, and the advice.
+class FailedPort : public StandInPort {
+public:
+    explicit FailedPort(const std::string& message, PortAdvice advice = {});
 };
 
 } // namespace ports
