@@ -208,8 +208,11 @@ TEST_F(SlowRead, TheHelpLineStandsStillDuringTheReadAndGoesOnByOneTickAfter) {
     const QString line = form().Label4->text();
     while (form().readRunning()) {
         QTest::qWait(20);
-        EXPECT_EQ(TickerPos, position);
-        EXPECT_EQ(form().Label4->text(), line);
+        // A read that ended during the wait may have let the next tick in after it.
+        if (form().readRunning()) {
+            EXPECT_EQ(TickerPos, position);
+            EXPECT_EQ(form().Label4->text(), line);
+        }
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return TickerPos != position; }, 2000));
     EXPECT_EQ(TickerPos, position + 1);
