@@ -89,4 +89,17 @@ if [ "$1" = --serve ]; then
     # no test's output open.
     exec "$wine" wineboot >/dev/null 2>&1 </dev/null
 fi
-exec "$wine" "$@"
+# Wine's loader may end at once, with status 1 and not a byte of output, before the program has
+# run: on a loaded machine, with many programs starting together. None of ours ends so, since
+# each says why it fails; such a start is made again, once.
+output=$(mktemp -d)
+trap 'rm -rf "$output"' EXIT
+status=0
+"$wine" "$@" >"$output/out" 2>"$output/err" || status=$?
+if [ "$status" -eq 1 ] && [ ! -s "$output/out" ] && [ ! -s "$output/err" ]; then
+    status=0
+    "$wine" "$@" >"$output/out" 2>"$output/err" || status=$?
+fi
+cat "$output/out"
+cat "$output/err" >&2
+exit "$status"
