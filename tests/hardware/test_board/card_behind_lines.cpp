@@ -27,7 +27,20 @@ void CardBehindLines::Drive(bool dtrAsserted, bool rtsAsserted) {
     dtr_ = dtrAsserted;
     rts_ = rtsAsserted;
     card_.SetLines(!dtr_, !rts_);
+    if (quiet_) {
+        ++unlogged_;
+        return;
+    }
     log_ << "lines DTR=" << dtr_ << " RTS=" << rts_ << std::endl;
+}
+
+void CardBehindLines::Quiet(bool quiet) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (quiet_ && !quiet) {
+        log_ << "unlogged changes=" << unlogged_ << std::endl;
+        unlogged_ = 0;
+    }
+    quiet_ = quiet;
 }
 
 bool CardBehindLines::DtrAsserted() const {

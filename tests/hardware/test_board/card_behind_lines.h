@@ -23,6 +23,10 @@ public:
     bool DtrAsserted() const;
     bool RtsAsserted() const;
     bool CtsAsserted() const;
+    // While quiet the changes are counted, not written one by one: a bit-bang session makes a
+    // thousand a read, and writing each would slow the board beyond any real chip. The count
+    // is written as "unlogged changes=N" when it ends.
+    void Quiet(bool quiet);
 
 private:
     mutable std::mutex mutex_;
@@ -30,6 +34,8 @@ private:
     std::ostream& log_;
     bool dtr_ = false;
     bool rts_ = false;
+    bool quiet_ = false;
+    unsigned long unlogged_ = 0;
 };
 
 } // namespace test_board

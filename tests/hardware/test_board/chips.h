@@ -4,18 +4,23 @@
 #include "usb_chip.h"
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <string>
 
 namespace test_board {
 
 // The chips a board can be, each as its Linux driver sees it: CH340 (ch341), PL2303 (pl2303),
 // CP2102 (cp210x) and FT232R (ftdi_sio). The interval is that of the interrupt endpoint of the
-// chips that report their lines on one (CH340, PL2303).
+// chips that report their lines on one (CH340, PL2303). The FT232R writes its bit-mode changes to
+// log; with failAfter, its bit-bang samples stop after that many bytes (SyncBitBang::FailAfter).
 std::unique_ptr<UsbChip> MakeCh340(CardBehindLines& lines, std::chrono::milliseconds interval);
 std::unique_ptr<UsbChip> MakePl2303(CardBehindLines& lines, std::chrono::milliseconds interval);
 std::unique_ptr<UsbChip> MakeCp2102(CardBehindLines& lines);
-std::unique_ptr<UsbChip> MakeFt232r(CardBehindLines& lines);
+std::unique_ptr<UsbChip> MakeFt232r(CardBehindLines& lines, std::ostream& log,
+                                    std::optional<std::size_t> failAfter);
 
 // The request types of the drivers' vendor and class requests.
 constexpr std::uint8_t VendorToDevice = 0x40;

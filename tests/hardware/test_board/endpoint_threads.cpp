@@ -81,12 +81,37 @@ void DiscardWrites(EndpointWorkers& workers, int endpointFile) {
     });
 }
 
-void SendEvery(EndpointWorkers& workers, int endpointFile,
-               std::function<std::chrono::milliseconds()> period, std::function<Packet()> status) {
-    workers.Run([&workers, endpointFile, period = std::move(period), status = std::move(status)] {
-        do {
-            std::this_thread::sleep_for(period());
-        } while (Send(workers, endpointFile, status()));
+void TakeWrites(EndpointWorkers& workers, int endpointFile, std::size_t maxPacket,
+                std::function<bool()> room, std::function<void(const Packet&)> take) {
+    workers.Run(
+        [&workers, endpointFile, maxPacket, room = std::move(room), take = std::move(take)] {
+            // A read of one packet's size ends with each packet; a longer one would wait for a
+            // short packet that a host writing whole packets never sends.
+            Packet buffer(maxPacket);
+            while (!workers.Stopping()) {
+                if (!room()) {
+                    continue;
+                }
+                const ssize_t got = read(endpointFile, buffer.data(), buffer.size());
+                if (got >= 0) {
+                    take(Packet(buffer.begin(), buffer.begin() + got));
+                } else if (errno != EINTR) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                }
+            }
+        });
+}
+
+void SendPackets(EndpointWorkers& workers, int endpointFile,
+                 std::function<std::optional<Packet>()> next) {
+    workers.Run([&workers, endpointFile, next = std::move(next)] {
+        while (!workers.Stopping()) {
+            if (const auto packet = next()) {
+                if (!Send(workers, endpointFile, *packet)) {
+                    return;
+                }
+            }
+        }
     });
 }
 

@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -37,11 +39,16 @@ private:
 // the tty never waits on its close for data that would never leave.
 void DiscardWrites(EndpointWorkers& workers, int endpointFile);
 
-// Sends status() on an IN endpoint every period(), as a chip that heads its bulk-in packets
-// with its status sends one even when it has no data; each send waits until the host has read
-// the last one.
-void SendEvery(EndpointWorkers& workers, int endpointFile,
-               std::function<std::chrono::milliseconds()> period, std::function<Packet()> status);
+// Reads the host's packets of at most maxPacket bytes from a bulk-out endpoint and gives each to
+// take(), while room() says there is room for one; room() waits a little for it. Without room the
+// endpoint is not read, and the host's writes wait, as a chip with a full buffer makes them.
+void TakeWrites(EndpointWorkers& workers, int endpointFile, std::size_t maxPacket,
+                std::function<bool()> room, std::function<void(const Packet&)> take);
+
+// Sends the packets next() gives on an IN endpoint, each once the host has read the last;
+// next() waits a little for one and gives none while there is none yet.
+void SendPackets(EndpointWorkers& workers, int endpointFile,
+                 std::function<std::optional<Packet>()> next);
 
 // A chip that samples its pins once per polling interval and, when a sample differs from what
 // it sent last, sends it on its interrupt endpoint at the next poll: a change shows at the first

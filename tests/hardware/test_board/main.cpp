@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <sys/signalfd.h>
@@ -21,10 +22,14 @@ namespace {
 
 constexpr const char* Usage =
     "usage: orva-test-board --chip ch340|pl2303|cp2102|ft232r --card FILE.ocb [--interval MS]\n"
+    "                       [--fail-after BYTES]\n"
     "Makes the board, prints \"ready /dev/ttyUSBn\" once its driver's tty is there, writes\n"
     "\"lines DTR=d RTS=r\" on stderr at each change of its output lines (1 asserted), and runs\n"
-    "until SIGTERM or SIGINT. --interval: the interrupt endpoint's polling interval of a ch340\n"
-    "or pl2303, in ms (1, the real chips', unless given).\n";
+    "until SIGTERM or SIGINT. An ft232r also writes \"bitmode sync mask=MM\" (hex) and\n"
+    "\"bitmode reset\" there at each bit-mode request. --interval: the interrupt endpoint's\n"
+    "polling interval of a ch340 or pl2303, in ms (1, the real chips', unless given).\n"
+    "--fail-after: an ft232r in synchronous bit-bang mode sends back the samples of only the\n"
+    "first BYTES bytes after each bit-mode request; its packets then carry only its status.\n";
 
 // How long the kernel may take to bind a driver in a slow emulated machine.
 constexpr auto ReadyLimit = std::chrono::seconds(60);
@@ -34,6 +39,7 @@ struct Options {
     std::string card;
     int intervalMs = 1;
     bool intervalGiven = false;
+    std::optional<std::size_t> failAfter;
 };
 
 [[noreturn]] void BadUsage(const std::string& why) {
@@ -64,6 +70,18 @@ Options Parse(int argc, char** argv) {
                 BadUsage("--interval takes a whole number of ms from 1 to 255");
             }
             options.intervalGiven = true;
+        } else if (option == "--fail-after") {
+            std::size_t used = 0;
+            long long bytes = -1;
+            try {
+                bytes = std::stoll(value, &used);
+            } catch (const std::exception&) {
+                used = 0;
+            }
+            if (used != value.size() || bytes < 0) {
+                BadUsage("--fail-after takes a whole number of bytes, 0 or more");
+            }
+            options.failAfter = static_cast<std::size_t>(bytes);
         } else {
             BadUsage("unknown option " + option);
         }
@@ -77,6 +95,9 @@ Options Parse(int argc, char** argv) {
     }
     if (options.intervalGiven && !byInterrupt) {
         BadUsage("--interval is for a ch340 or a pl2303, which report their lines by interrupt");
+    }
+    if (options.failAfter && options.chip != "ft232r") {
+        BadUsage("--fail-after is for an ft232r, the chip with a bit-bang mode here");
     }
     return options;
 }
@@ -112,7 +133,7 @@ std::unique_ptr<test_board::UsbChip> MakeChip(const Options& options,
     if (options.chip == "cp2102") {
         return test_board::MakeCp2102(lines);
     }
-    return test_board::MakeFt232r(lines);
+    return test_board::MakeFt232r(lines, std::cerr, options.failAfter);
 }
 
 // A file that becomes readable on SIGTERM or SIGINT, which are held back for it.
