@@ -6,8 +6,6 @@
 
 #include "reader/line_test.h"
 
-#include <optional>
-
 namespace cli {
 
 namespace {
@@ -20,21 +18,22 @@ void PrintLevels(std::ostream& out, const reader::LineLevels& levels) {
 } // namespace
 
 int LinesCommand(const Request& request, System& system) {
-    // Caught from before the port opens, so that no Ctrl+C leaves it unrestored.
-    std::optional<InterruptCatcher> interrupt;
-    if (request.watch) {
-        interrupt.emplace();
-    }
-    UsePort([&] {
-        const auto port = OpenerFor(request, system)(request.portBase);
-        const reader::LineLevels levels = reader::SetLinesAndReadOutput(
-            *port, system.timing, request.portBase, request.reset, request.clock);
-        PrintLevels(system.out, levels);
-        if (interrupt) {
-            reader::WatchOutput(
-                *port, system.timing, request.portBase, levels, [&] { return interrupt->caught(); },
-                [&](const reader::LineLevels& now) { PrintLevels(system.out, now); });
-        }
+    // Caught from before the port opens, so that no signal leaves it unrestored, nor an FTDI
+    // board taken from its driver. Ctrl+C is how a watch ends.
+    RunCatchingSignals([&](InterruptCatcher& interrupt) {
+        UsePort([&] {
+            const auto port = OpenerFor(request, system)(request.portBase);
+            const reader::LineLevels levels = reader::SetLinesAndReadOutput(
+                *port, system.timing, request.portBase, request.reset, request.clock);
+            PrintLevels(system.out, levels);
+            if (request.watch) {
+                reader::WatchOutput(
+                    *port, system.timing, request.portBase, levels,
+                    [&] { return interrupt.caught(); },
+                    [&](const reader::LineLevels& now) { PrintLevels(system.out, now); });
+            }
+        });
+        return request.watch || !interrupt.caught();
     });
     return Success;
 }

@@ -41,13 +41,14 @@ Json PortJson(const ports::PortAssessment& report) {
     }
     object["access"] = nullptr;
     if (report.access) {
-        const char* const ways[] = {"ppdev", "direct", "serial"};
-        object["access"] = ways[static_cast<int>(*report.access)];
+        object["access"] = ports::AccessName(*report.access);
     }
     const char* const states[] = {"ready", "busy", "refused", "unsuitable"};
     object["state"] = states[static_cast<int>(report.state)];
     object["advice"] = ports::AdviceLine(report.advice);
-    AddSettleJson(object, ports::PortSettle(port));
+    object["passed_over"] =
+        report.passedOver ? Json(ports::AdviceLine(*report.passedOver)) : Json(nullptr);
+    AddSettleJson(object, AssessedSettle(report));
     return object;
 }
 
@@ -93,7 +94,10 @@ int PortsCommand(const Request& request, System& system) {
             if (!advice.empty()) {
                 system.out << "  " << advice << '\n';
             }
-            const std::optional<ports::LineSettle> settle = ports::PortSettle(report.port);
+            if (report.passedOver) {
+                system.out << "  " << ports::AdviceLine(*report.passedOver) << '\n';
+            }
+            const std::optional<ports::LineSettle> settle = AssessedSettle(report);
             if (report.state == ports::PortState::Ready && settle) {
                 system.out << "  " << SettleLine(*settle) << '\n';
             }

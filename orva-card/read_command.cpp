@@ -2,6 +2,7 @@
 
 #include "failure.h"
 #include "image_report.h"
+#include "interrupt_catcher.h"
 #include "messages.h"
 #include "port_failure.h"
 #include "port_name.h"
@@ -14,6 +15,7 @@
 #include "reader/read_cycle.h"
 #include "reader/simulated_card.h"
 
+#include <optional>
 #include <vector>
 
 namespace cli {
@@ -65,12 +67,39 @@ void WarnIfUniform(const card::CardImage& image, std::ostream& err) {
     }
 }
 
-void ReadOnce(const reader::PortOpener& openPort, reader::Timing& timing, std::uint16_t portBase,
-              std::int32_t delayCount, CardRead& read) {
-    UsePort([&] {
-        const auto port = openPort(portBase);
-        read.creditUnits = reader::ReadCard(*port, timing, portBase, delayCount, read.image);
+// Each read of --repeat through one opening of the port, so that an FTDI board leaves its
+// driver once; until a signal ends a read: then none is reported, and the signal ends the
+// program once the port is put back.
+std::vector<CardRead> ReadAll(const Request& request, const reader::PortOpener& openPort,
+                              reader::Timing& timing) {
+    std::vector<CardRead> reads(static_cast<std::size_t>(request.repeat));
+    RunCatchingSignals([&](InterruptCatcher& interrupt) {
+        bool whole = true;
+        UsePort([&] {
+            const auto port = openPort(request.portBase);
+            for (CardRead& read : reads) {
+                reader::ReadProgress progress;
+                interrupt.StopOnSignal(&progress);
+                const std::optional<std::int32_t> credit = reader::ReadCard(
+                    *port, timing, request.portBase, request.delayCount, read.image, progress);
+                interrupt.StopOnSignal(nullptr);
+                if (!credit) {
+                    whole = false;
+                    return;
+                }
+                read.creditUnits = *credit;
+            }
+        });
+        return whole;
     });
+    return reads;
+}
+
+void AddAccessJson(Json& object, const std::optional<ports::PortAssessment>& assessment) {
+    object["access"] = nullptr;
+    if (assessment && assessment->access) {
+        object["access"] = ports::AccessName(*assessment->access);
+    }
 }
 
 } // namespace
@@ -82,10 +111,13 @@ int ReadCommand(const Request& request, System& system) {
     const std::string source =
         request.demo ? "demo" : PortLabel(request.portBase, system.ports.offered());
 
-    std::vector<CardRead> reads(static_cast<std::size_t>(request.repeat));
-    for (CardRead& read : reads) {
-        ReadOnce(openPort, system.timing, request.portBase, request.delayCount, read);
+    // The way the read takes, as far as an assessment before it tells.
+    const std::optional<ports::PortAssessment> assessment =
+        request.demo ? std::nullopt : system.ports.Assess(request.portBase);
+    if (assessment && assessment->passedOver) {
+        PrintNote(system.err, ports::AdviceLine(*assessment->passedOver));
     }
+    const std::vector<CardRead> reads = ReadAll(request, openPort, system.timing);
 
     const std::vector<int> differing = DifferingBits(reads);
     if (!differing.empty()) {
@@ -99,7 +131,8 @@ int ReadCommand(const Request& request, System& system) {
             object["credit_units"] = nullptr;
             object["credit_dinars"] = nullptr;
             object["source"] = source;
-            AddSettleJson(object, ReadSettle(request, system.ports.offered()));
+            AddSettleJson(object, ReadSettle(request, assessment));
+            AddAccessJson(object, assessment);
             object["reads"] = reads.size();
             object["agree"] = false;
             object["differing_bits"] = differing;
@@ -113,7 +146,8 @@ int ReadCommand(const Request& request, System& system) {
     // Printed first, so that a read is never lost to a bad output name.
     if (request.json) {
         Json object = ImageJson(read.image, read.creditUnits, source);
-        AddSettleJson(object, ReadSettle(request, system.ports.offered()));
+        AddSettleJson(object, ReadSettle(request, assessment));
+        AddAccessJson(object, assessment);
         object["reads"] = reads.size();
         object["agree"] = true;
         object["differing_bits"] = Json::array();

@@ -4,19 +4,25 @@
 
 namespace cli {
 
+std::optional<ports::LineSettle> AssessedSettle(const ports::PortAssessment& assessment) {
+    if (assessment.access == ports::PortAccessWay::BitBang) {
+        return ports::LineSettle{{}, "the board's chip clocks the card itself, in bit-bang"};
+    }
+    return ports::PortSettle(assessment.port);
+}
+
 std::optional<ports::LineSettle> ReadSettle(const Request& request,
-                                            const std::vector<ports::OfferedPort>& offered) {
+                                            const std::optional<ports::PortAssessment>& port) {
     if (request.demo) {
         return ports::LineSettle{{}, "the demo card answers at once"};
     }
-    const ports::OfferedPort* port = ports::FindOfferedPort(offered, request.portBase);
-    if (port == nullptr || port->kind != ports::PortKind::Serial) {
+    if (!port || port->port.kind != ports::PortKind::Serial) {
         return ports::LineSettle{{}, "a parallel port's status register shows the card at once"};
     }
-    if (request.settle) {
+    if (request.settle && port->access != ports::PortAccessWay::BitBang) {
         return ports::LineSettle{*request.settle, "given with --settle"};
     }
-    return ports::PortSettle(*port);
+    return AssessedSettle(*port);
 }
 
 std::string SettleLine(const ports::LineSettle& settle) {

@@ -5,6 +5,7 @@
 
 #include "ports/line_settle.h"
 #include "ports/offered_ports.h"
+#include "ports/port_assessment.h"
 
 #include <optional>
 #include <string>
@@ -12,10 +13,15 @@
 
 namespace cli {
 
-// The wait a read makes after each change of the port's lines, and why: --settle's where it is
-// given, else what the port's driver needs; nothing for a port that can carry no card.
+// The wait a read of an assessed port makes after each change of its lines, and why: none where
+// the board's chip clocks the card itself, else what the port's driver needs; nothing for a port
+// that can carry no card.
+std::optional<ports::LineSettle> AssessedSettle(const ports::PortAssessment& assessment);
+
+// The same for the read asked for, the port assessed where the machine offers it: --settle's
+// where it is given.
 std::optional<ports::LineSettle> ReadSettle(const Request& request,
-                                            const std::vector<ports::OfferedPort>& offered);
+                                            const std::optional<ports::PortAssessment>& port);
 
 // "waits 2.5 ms after each change of the lines: ch341-uart reports the lines by interrupt
 // every 1 ms"

@@ -45,6 +45,14 @@ std::vector<PortAssessment> MachinePorts::AssessAll() const {
     return assessments;
 }
 
+std::optional<PortAssessment> MachinePorts::Assess(std::uint16_t base) const {
+    const OfferedPort* port = FindOfferedPort(offered_, base);
+    if (port == nullptr) {
+        return std::nullopt;
+    }
+    return AssessPort(*port, waysTo(*port));
+}
+
 std::optional<LineSettle> PortSettle(const OfferedPort& port) {
     if (port.kind != PortKind::Serial) {
         return std::nullopt;
@@ -67,7 +75,8 @@ MachinePorts::Open(std::uint16_t base, std::optional<std::chrono::microseconds> 
             settle = needed->wait;
         }
     }
-    if (port->kind == PortKind::Serial && settle && settle->count() > 0) {
+    // A chip that clocks the card itself samples it in step: no driver to wait for.
+    if (port->kind == PortKind::Serial && settle && settle->count() > 0 && !opened->batch()) {
         return std::make_unique<SettlingPort>(std::move(opened), base, *settle);
     }
     return opened;

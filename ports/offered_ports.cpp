@@ -42,9 +42,14 @@ OfferedPort Offer(std::uint16_t base, const std::vector<ListedPort>& listed) {
 
 } // namespace
 
+bool operator==(const UsbDevice& a, const UsbDevice& b) {
+    return std::tie(a.vendor, a.product, a.release, a.bus, a.address) ==
+           std::tie(b.vendor, b.product, b.release, b.bus, b.address);
+}
+
 bool operator==(const ListedPort& a, const ListedPort& b) {
-    return std::tie(a.name, a.base, a.ecpBase, a.device, a.holder, a.kind, a.driver) ==
-           std::tie(b.name, b.base, b.ecpBase, b.device, b.holder, b.kind, b.driver);
+    return std::tie(a.name, a.base, a.ecpBase, a.device, a.holder, a.kind, a.driver, a.usb) ==
+           std::tie(b.name, b.base, b.ecpBase, b.device, b.holder, b.kind, b.driver, b.usb);
 }
 
 bool operator==(const OfferedPort& a, const OfferedPort& b) {

@@ -171,6 +171,24 @@ Words WordsFor(const PortAdvice& advice) {
                          ? " Known to take such boards, and running now: " + *advice.reason + "."
                          : std::string()),
                 SerialBoard};
+    case Cause::NoBitBangAccess: {
+        const std::string device = advice.reason.value_or("its USB device");
+        return {
+            "the board's chip can clock the card itself, far faster, but its USB "
+            "device " +
+                device +
+                " is not open to you, so reads take its modem lines: the "
+                "package's udev rule gives the user at the machine such boards; with it installed, "
+                "plug the board in again",
+            "", "",
+            "The board's chip can clock the card itself, far faster, but its USB "
+            "device " +
+                device +
+                " is not open to you, so reads take its modem lines. The "
+                "package's udev rule gives the user at the machine such boards: with it "
+                "installed, plug the board in again.",
+            SerialOnLinux};
+    }
     case Cause::NoCtsLine: {
         const std::string driver = advice.reason.value_or("");
         const std::string its = driver.empty() ? "its driver" : "its driver, " + driver + ",";

@@ -10,11 +10,15 @@ namespace {
 // The assessment, and the way a read opens when it is ready.
 PortAssessment Assess(const OfferedPort& port, const std::vector<PortWay>& ways,
                       const PortWay** readyWay) {
-    PortAssessment assessment{port, PortState::Refused, std::nullopt, {}};
+    PortAssessment assessment{port, PortState::Refused, std::nullopt, {}, std::nullopt};
     for (const PortWay& way : ways) {
         const WayAnswer answer = way.assess();
         if (answer.state == PortState::Refused) {
-            if (assessment.advice.cause == Cause::None) {
+            // A faster way's refusal is told beside the way a read can take, or the reason the
+            // later ways give.
+            if (way.toldWhenPassedOver) {
+                assessment.passedOver = assessment.passedOver.value_or(answer.advice);
+            } else if (assessment.advice.cause == Cause::None) {
                 assessment.advice = answer.advice;
             }
             continue;
@@ -28,6 +32,14 @@ PortAssessment Assess(const OfferedPort& port, const std::vector<PortWay>& ways,
             *readyWay = &way;
         }
         break;
+    }
+    if (assessment.state == PortState::Refused && assessment.advice.cause == Cause::None &&
+        assessment.passedOver) {
+        assessment.advice = *assessment.passedOver;
+        assessment.passedOver.reset();
+    }
+    if (assessment.state == PortState::Busy || assessment.state == PortState::Unsuitable) {
+        assessment.passedOver.reset();
     }
     return assessment;
 }
@@ -52,6 +64,20 @@ Opening OpeningOf(std::unique_ptr<reader::PortIo> port) {
     return {outcome, std::move(port)};
 }
 
+const char* AccessName(PortAccessWay access) {
+    switch (access) {
+    case PortAccessWay::Ppdev:
+        return "ppdev";
+    case PortAccessWay::Serial:
+        return "serial";
+    case PortAccessWay::BitBang:
+        return "bit-bang";
+    case PortAccessWay::Direct:
+        break;
+    }
+    return "direct";
+}
+
 std::string StateText(const PortAssessment& assessment) {
     switch (assessment.state) {
     case PortState::Ready:
@@ -60,6 +86,8 @@ std::string StateText(const PortAssessment& assessment) {
             return "ready (ppdev)";
         case PortAccessWay::Serial:
             return "ready (serial)";
+        case PortAccessWay::BitBang:
+            return "ready (bit-bang)";
         case PortAccessWay::Direct:
             break;
         }

@@ -1,6 +1,7 @@
 #include "reader/read_cycle.h"
 
 #include "reader/adapter_lines.h"
+#include "reader/cycle_plan.h"
 
 #include <string>
 #include <utility>
@@ -18,17 +19,10 @@ bool InCounterArea(std::int32_t bit) {
     return bit >= 65 && bit <= 104;
 }
 
-} // namespace
-
-std::int32_t ReadCard(PortIo& port, Timing& timing, std::int32_t portBase, std::int32_t delayCount,
-                      card::CardImage& image) {
-    ReadProgress progress;
-    return *ReadCard(port, timing, portBase, delayCount, image, progress);
-}
-
-std::optional<std::int32_t> ReadCard(PortIo& port, Timing& timing, std::int32_t portBase,
-                                     std::int32_t delayCount, card::CardImage& image,
-                                     ReadProgress& progress) {
+// The cycle, one port operation after the other.
+std::optional<std::int32_t> ReadOneByOne(PortIo& port, Timing& timing, std::int32_t portBase,
+                                         std::int32_t delayCount, card::CardImage& image,
+                                         ReadProgress& progress) {
     const auto dataRegister = static_cast<std::uint16_t>(portBase);
     const auto statusRegister = static_cast<std::uint16_t>(portBase + 1);
 
@@ -92,6 +86,31 @@ std::optional<std::int32_t> ReadCard(PortIo& port, Timing& timing, std::int32_t 
     }
     image = std::move(read);
     return CreditUnits;
+}
+
+} // namespace
+
+std::int32_t ReadCard(PortIo& port, Timing& timing, std::int32_t portBase, std::int32_t delayCount,
+                      card::CardImage& image) {
+    ReadProgress progress;
+    return *ReadCard(port, timing, portBase, delayCount, image, progress);
+}
+
+std::optional<std::int32_t> ReadCard(PortIo& port, Timing& timing, std::int32_t portBase,
+                                     std::int32_t delayCount, card::CardImage& image,
+                                     ReadProgress& progress) {
+    BatchPortIo* batch = port.batch();
+    if (batch == nullptr) {
+        return ReadOneByOne(port, timing, portBase, delayCount, image, progress);
+    }
+    // The cycle's writes never depend on what it reads: planned once, carried out in one go,
+    // then gone through again with the bits the port read.
+    CyclePlan plan;
+    card::CardImage planned;
+    ReadProgress planning;
+    ReadOneByOne(plan, plan, portBase, delayCount, planned, planning);
+    CycleAnswers answers(batch->Run(plan.operations()));
+    return ReadOneByOne(answers, answers, portBase, delayCount, image, progress);
 }
 
 } // namespace reader

@@ -14,7 +14,7 @@ set -eu
 packages="build-essential cmake qt6-base-dev qt6-base-dev-tools \
 libgtest-dev xvfb xauth x11-utils xdotool libx11-dev \
 fonts-dejavu-core clang-format libcli11-dev nlohmann-json3-dev locales libcap-dev dbus-daemon \
-ccache libacl1-dev libattr1-dev acl attr"
+ccache libacl1-dev libattr1-dev acl attr libftdi1-dev pkg-config"
 
 for group in "$@"; do
     case "$group" in

@@ -1,5 +1,7 @@
 #include "linux_port_ways.h"
 
+#include "ftdi_bit_bang_port.h"
+
 namespace ports {
 
 namespace {
@@ -64,6 +66,14 @@ PortWay DirectWay(const OfferedPort& port, bool kernelListsPorts, const KernelPo
     return way;
 }
 
+// Busy while another program has the serial port's tty open.
+std::optional<WayAnswer> HeldTty(const ListedPort& listed, const KernelPortAccess& kernel) {
+    if (const auto holder = listed.device ? kernel.ttyHolder(listed) : std::nullopt) {
+        return WayAnswer{PortState::Busy, {Cause::SerialPortHeld, holder, kernel.lineGrabbers()}};
+    }
+    return std::nullopt;
+}
+
 PortWay TtyWay(const ListedPort& listed, std::uint16_t base, const KernelPortAccess& kernel) {
     PortWay way;
     way.access = PortAccessWay::Serial;
@@ -80,8 +90,8 @@ PortWay TtyWay(const ListedPort& listed, std::uint16_t base, const KernelPortAcc
             return {PortState::Refused, {Cause::NoSerialDevice, std::nullopt}};
         }
         // A program that has the port open would see its lines move under it, and move them.
-        if (const auto holder = kernel.ttyHolder(listed)) {
-            return {PortState::Busy, {Cause::SerialPortHeld, holder, kernel.lineGrabbers()}};
+        if (const auto held = HeldTty(listed, kernel)) {
+            return *held;
         }
         // Judged without opening the device: an open would raise DTR and RTS, and the last close
         // drop them. A read learns of an exclusive holder out of sight.
@@ -101,12 +111,47 @@ PortWay TtyWay(const ListedPort& listed, std::uint16_t base, const KernelPortAcc
     return way;
 }
 
+// The board's chip clocking the card itself, where the user may have its USB device: the kernel's
+// driver lets go of the board for the read, so a program that has the tty open would lose it.
+PortWay BitBangWay(const ListedPort& listed, const UsbDevice& usb, const BitBangChip& chip,
+                   std::uint16_t base, const KernelPortAccess& kernel) {
+    PortWay way;
+    way.access = PortAccessWay::BitBang;
+    way.toldWhenPassedOver = true;
+    way.taken = [] { return PortAdvice{Cause::SerialPortHeld}; };
+    way.gone = [] { return PortAdvice{Cause::NoSerialDevice}; };
+    way.assess = [listed, usb, &kernel]() -> WayAnswer {
+        if (const auto held = HeldTty(listed, kernel)) {
+            return *held;
+        }
+        switch (kernel.usbDevice(usb)) {
+        case TtyAccess::Opens:
+            return {PortState::Ready, {}};
+        case TtyAccess::Denied:
+            return {PortState::Refused, {Cause::NoBitBangAccess, std::nullopt, UsbNode(usb)}};
+        case TtyAccess::Missing:
+            break;
+        }
+        return {PortState::Refused, {Cause::NoSerialDevice, std::nullopt}};
+    };
+    way.open = [usb, chip, base, &kernel](std::chrono::milliseconds) {
+        return kernel.openBitBang(usb, chip, base);
+    };
+    return way;
+}
+
 } // namespace
 
 std::vector<PortWay> LinuxPortWays(const OfferedPort& port, bool kernelListsPorts,
                                    const KernelPortAccess& kernel) {
     if (port.kind == PortKind::Serial && port.listed) {
-        return {TtyWay(*port.listed, port.base, kernel)};
+        std::vector<PortWay> ways;
+        const std::optional<UsbDevice>& usb = port.listed->usb;
+        if (const std::optional<BitBangChip> chip = usb ? BitBangChipOf(*usb) : std::nullopt) {
+            ways.push_back(BitBangWay(*port.listed, *usb, *chip, port.base, kernel));
+        }
+        ways.push_back(TtyWay(*port.listed, port.base, kernel));
+        return ways;
     }
     std::vector<PortWay> ways;
     if (port.listed) {
@@ -141,6 +186,8 @@ KernelPortAccess ThisKernel(const std::string& procRoot, const std::string& devi
         return OpenTtyPort(port.device.value_or(""), base);
     };
     kernel.lineGrabbers = [processRoot] { return RunningLineGrabbers(processRoot); };
+    kernel.usbDevice = [](const UsbDevice& usb) { return TtyRights(UsbNode(usb)); };
+    kernel.openBitBang = OpenBitBangPort;
     return kernel;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bit_bang.h"
 #include "direct_io_port.h"
 #include "parport_records.h"
 #include "ports/machine_ports.h"
@@ -30,11 +31,14 @@ struct KernelPortAccess {
     std::function<Opening(const ListedPort&, std::uint16_t base)> openTty;
     // The services known to take serial boards that run now: "ModemManager, brltty".
     std::function<std::optional<std::string>()> lineGrabbers;
+    // A USB-serial board's USB device, and its chip in bit-bang.
+    std::function<TtyAccess(const UsbDevice&)> usbDevice;
+    std::function<Opening(const UsbDevice&, const BitBangChip&, std::uint16_t base)> openBitBang;
 };
 
 // Linux's ways to a port, in order: the kernel's device (ppdev) for a parallel port it lists, then
-// direct I/O; the tty alone for a serial port. kernelListsPorts: whether the kernel lists any
-// parallel port at all.
+// direct I/O; for a serial port its chip's bit-bang where it has one, then the tty.
+// kernelListsPorts: whether the kernel lists any parallel port at all.
 std::vector<PortWay> LinuxPortWays(const OfferedPort& port, bool kernelListsPorts,
                                    const KernelPortAccess& kernel);
 

@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace ports {
@@ -95,6 +96,36 @@ SerialDriver DriverOf(const std::string& folder, bool uart) {
     return driver;
 }
 
+std::optional<unsigned long> NumberIn(const std::string& file, int base) {
+    const std::optional<std::string> text = FirstLineOf(file);
+    if (!text || text->empty() || text->size() > 8) {
+        return std::nullopt;
+    }
+    std::size_t used = 0;
+    try {
+        const unsigned long number = std::stoul(*text, &used, base);
+        return used == text->size() ? std::optional<unsigned long>(number) : std::nullopt;
+    } catch (const std::logic_error&) {
+        return std::nullopt;
+    }
+}
+
+// A USB-serial board's device is the parent of the interface its port's device hangs under.
+std::optional<UsbDevice> UsbDeviceOf(const std::string& folder) {
+    const std::string device = folder + "/device/../..";
+    const auto vendor = NumberIn(device + "/idVendor", 16);
+    const auto product = NumberIn(device + "/idProduct", 16);
+    const auto release = NumberIn(device + "/bcdDevice", 16);
+    const auto bus = NumberIn(device + "/busnum", 10);
+    const auto address = NumberIn(device + "/devnum", 10);
+    if (!vendor || !product || !release || !bus || !address) {
+        return std::nullopt;
+    }
+    return UsbDevice{static_cast<std::uint16_t>(*vendor), static_cast<std::uint16_t>(*product),
+                     static_cast<std::uint16_t>(*release), static_cast<int>(*bus),
+                     static_cast<int>(*address)};
+}
+
 bool HasOpen(const std::string& processFolder, const std::string& device) {
     DIR* fds = ::opendir((processFolder + "/fd").c_str());
     if (fds == nullptr) {
@@ -130,6 +161,9 @@ std::vector<ListedPort> ListSerialPorts(const std::string& ttyClass,
             }
             port.kind = PortKind::Serial;
             port.driver = DriverOf(folder, uarts);
+            if (prefix == std::string("ttyUSB")) {
+                port.usb = UsbDeviceOf(folder);
+            }
             const std::string device = deviceRoot + "/" + port.name;
             if (::access(device.c_str(), F_OK) == 0) {
                 port.device = device;

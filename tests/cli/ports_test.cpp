@@ -101,11 +101,11 @@ TEST_F(PortsMachine, PortsJsonHasEveryFieldOfEachPort) {
     EXPECT_EQ(json["ports"][2],
               nlohmann::json::parse(R"({"name":"$D010","kind":"parallel","base":53264,
         "ecp_base":53272,"device":"/dev/parport0","holder":"none","access":"ppdev",
-        "state":"ready","advice":"","settle_ms":null,"settle_reason":null})"));
+        "state":"ready","advice":"","passed_over":null,"settle_ms":null,"settle_reason":null})"));
     EXPECT_EQ(json["ports"][1],
               nlohmann::json::parse(R"({"name":"$278","kind":"parallel","base":632,
         "ecp_base":null,"device":null,"holder":null,"access":"direct","state":"ready",
-        "advice":"","settle_ms":null,"settle_reason":null})"));
+        "advice":"","passed_over":null,"settle_ms":null,"settle_reason":null})"));
     const auto& busy = json["ports"][0];
     EXPECT_EQ(busy["state"], "busy");
     EXPECT_EQ(busy["holder"], "lp");
@@ -209,7 +209,7 @@ TEST_F(SerialMachine, PortsListsTheBoardAfterTheParallelPortsWithItsKindDeviceAn
     ASSERT_EQ(json["ports"].size(), 4u) << outcome.out;
     EXPECT_EQ(json["ports"][3], nlohmann::json::parse(R"({"name":"ttyUSB0","kind":"serial",
         "base":null,"ecp_base":null,"device":"/dev/ttyUSB0","holder":null,"access":"serial",
-        "state":"ready","advice":"","settle_ms":0.5,
+        "state":"ready","advice":"","passed_over":null,"settle_ms":0.5,
         "settle_reason":"ch341-uart reports the lines by interrupt every 0.2 ms"})"));
 }
 
@@ -220,6 +220,64 @@ TEST_F(SerialMachine, PortsTellsTheBoardsWaitAndWhy) {
     EXPECT_EQ(lines[6], "ttyUSB0  /dev/ttyUSB0   ready (serial)");
     EXPECT_EQ(lines[7], "  waits 0.5 ms after each change of the lines: ch341-uart reports the "
                         "lines by interrupt every 0.2 ms");
+}
+
+// An FT232R board: its chip's bit-bang first, then its tty, as Linux offers them.
+class FtdiMachine : public SerialMachine {
+protected:
+    FtdiMachine() {
+        listed.back().driver = ports::SerialDriver{"ftdi_sio"};
+        answers[Board] = Ready;
+        ports.ways = [this](const ports::OfferedPort& port, const std::vector<ListedPort>&) {
+            std::vector<ports::PortWay> ways;
+            if (port.kind == ports::PortKind::Serial) {
+                ports::PortWay bitBang = wayTo(port);
+                bitBang.access = ports::PortAccessWay::BitBang;
+                bitBang.toldWhenPassedOver = true;
+                bitBang.assess = [this] { return bitBangAnswer; };
+                ways.push_back(bitBang);
+            }
+            ways.push_back(wayTo(port));
+            return ways;
+        };
+    }
+
+    ports::WayAnswer bitBangAnswer = Ready;
+};
+
+const ports::WayAnswer NoUsbDevice{PortState::Refused,
+                                   {Cause::NoBitBangAccess, std::nullopt, "/dev/bus/usb/001/004"}};
+
+TEST_F(FtdiMachine, ABitBangReadSaysSoAndNeedsNoWait) {
+    const auto lines = Lines(Run({"ports"}).out);
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[6], "ttyUSB0  /dev/ttyUSB0   ready (bit-bang)");
+    EXPECT_EQ(lines[7], "  no wait after a change of the lines: the board's chip clocks the card "
+                        "itself, in bit-bang");
+    const Outcome read = Run({"read", "--port", "ttyUSB0", "--json", "--settle", "5"});
+    EXPECT_EQ(read.status, 0) << read.err;
+    EXPECT_EQ(read.err, "");
+    const auto json = nlohmann::json::parse(read.out);
+    EXPECT_EQ(json.at("access"), "bit-bang");
+    EXPECT_EQ(json.at("settle_ms"), 0.0);
+}
+
+// The faster way refused: the read takes the modem lines and tells why, as ports does.
+TEST_F(FtdiMachine, AReadWithoutTheUsbDeviceTakesTheModemLinesAndSaysWhy) {
+    bitBangAnswer = NoUsbDevice;
+    const std::string why = "the board's chip can clock the card itself, far faster, but its USB "
+                            "device /dev/bus/usb/001/004 is not open to you, so reads take its "
+                            "modem lines: the package's udev rule gives the user at the machine "
+                            "such boards; with it installed, plug the board in again.";
+    const Outcome ports = Run({"ports", "--json"});
+    const auto board = nlohmann::json::parse(ports.out)["ports"][3];
+    EXPECT_EQ(board.at("access"), "serial");
+    EXPECT_EQ(board.at("advice"), "");
+    EXPECT_EQ(board.at("passed_over"), why);
+    const Outcome read = Run({"read", "--port", "ttyUSB0", "--json"});
+    EXPECT_EQ(read.status, 0);
+    EXPECT_EQ(read.err, "orva-card: " + why + "\n");
+    EXPECT_EQ(nlohmann::json::parse(read.out).at("access"), "serial");
 }
 
 // A modem's ACM port: its driver reports CTS always asserted.

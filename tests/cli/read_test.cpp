@@ -13,7 +13,8 @@ namespace cli_test {
 namespace {
 
 // The demo card behind a port whose status bit is read wrong at chosen bits of chosen reads, as
-// a bouncing contact would; it counts the reads and remembers the base each was opened on.
+// a bouncing contact would; it counts the reads by their port operations, 1539 each, and
+// remembers the base of each opening.
 class BouncingAdapter {
 public:
     explicit BouncingAdapter(const std::array<std::uint8_t, 64>& memory = reader::DemoCardMemory())
@@ -27,18 +28,20 @@ public:
     reader::PortOpener opener() {
         return [this](std::uint16_t base) -> std::unique_ptr<reader::PortIo> {
             bases.push_back(base);
-            const int read = static_cast<int>(bases.size());
-            return std::make_unique<Port>(card_, base, flips_[read], failures_[read]);
+            return std::make_unique<Port>(*this, base);
         };
     }
 
     std::vector<std::uint16_t> bases;
+    int reads = 0; // begun
 
 private:
+    static constexpr int OperationsPerRead = 1539;
+
     class Port : public reader::PortIo {
     public:
-        Port(reader::SimulatedCard& card, std::uint16_t base, std::vector<int> flips, int failAt)
-            : port_(card, base), flips_(std::move(flips)), failAt_(failAt) {}
+        Port(BouncingAdapter& adapter, std::uint16_t base)
+            : adapter_(adapter), port_(adapter.card_, base) {}
 
         void WritePort(std::uint16_t address, std::uint16_t value) override {
             Count();
@@ -49,7 +52,7 @@ private:
             Count();
             ++bit_;
             const std::uint16_t status = port_.ReadPort(address);
-            for (const int bit : flips_) {
+            for (const int bit : adapter_.flips_[adapter_.reads]) {
                 if (bit == bit_) {
                     return static_cast<std::uint16_t>(status ^ 0x80);
                 }
@@ -59,14 +62,20 @@ private:
 
     private:
         void Count() {
-            if (++operations_ == failAt_) {
+            if (operations_ % OperationsPerRead == 0) {
+                ++adapter_.reads;
+                bit_ = 0;
+            }
+            ++operations_;
+            const auto failAt = adapter_.failures_.find(adapter_.reads);
+            if (failAt != adapter_.failures_.end() &&
+                (operations_ - 1) % OperationsPerRead + 1 == failAt->second) {
                 throw std::runtime_error("Parallel port busy");
             }
         }
 
+        BouncingAdapter& adapter_;
         reader::SimulatedPort port_;
-        std::vector<int> flips_;
-        int failAt_;
         int operations_ = 0;
         int bit_ = 0;
     };
@@ -128,7 +137,9 @@ TEST_F(ReadTest, RepeatedReadsThatAgreeShowTheImageOnce) {
     ASSERT_EQ(lines.size(), 11u);
     EXPECT_EQ(lines[9], "Credit: 922 units = 18.44 dinars");
     EXPECT_EQ(lines[10], "5 reads agree");
-    EXPECT_EQ(adapter.bases.size(), 5u);
+    // One opening of the port for all of them: an FTDI board leaves its driver once.
+    EXPECT_EQ(adapter.bases.size(), 1u);
+    EXPECT_EQ(adapter.reads, 5);
     EXPECT_EQ(nlohmann::json::parse(Run({"read", "--repeat", "100", "--json"}).out).at("reads"),
               100);
     EXPECT_EQ(nlohmann::json::parse(Run({"read", "--repeat", "010", "--json"}).out).at("reads"),

@@ -24,7 +24,9 @@ read_limit=60
 
 settle_of() { sed -n 's/.*"settle_ms": *\([0-9.]*\).*/\1/p' /tmp/out; }
 line_changes() { grep -c '^lines ' /tmp/board.log; }
-board_case() { # CHIP [BOARD OPTION...]
+# start_board CHIP [BOARD OPTION...]: plugs the board in; sets board, node and name, and says
+# which driver took it; false when no tty came.
+start_board() {
     chip=$1
     shift
     orva-test-board --chip "$chip" --card "$card" "$@" >/tmp/board.out 2>/tmp/board.log &
@@ -41,9 +43,12 @@ board_case() { # CHIP [BOARD OPTION...]
         cat /tmp/board.log
         kill $board 2>/dev/null
         wait $board
-        return
+        return 1
     fi
     name=${node#/dev/}
+}
+board_case() { # CHIP [BOARD OPTION...]
+    start_board "$@" || return 0
     chgrp dialout "$node" && chmod 0660 "$node"
     interval=$(cat /sys/class/tty/$name/device/../ep_81/interval 2>/dev/null || echo none)
     # orva-card ports as a user would run it; the board's log shows whether it moved a line.
@@ -68,6 +73,75 @@ board_case ch340 --interval 8
 board_case pl2303 --interval 8
 board_case cp2102
 board_case ft232r
+
+# The FT232R in bit-bang, through libftdi1: its USB device given to a user in no group, as the
+# package's udev rule gives it to the user at the machine; the kernel's ftdi_sio has the board
+# again after each read, whatever ended it. usbmon counts the read's bulk transfers.
+insmod /lib/modules/usbmon.ko
+mount -t debugfs debugfs /sys/kernel/debug
+access_of() { sed -n 's/.*"access": *"\([a-z-]*\)".*/\1/p' /tmp/out; }
+# The interface's driver, and whether its tty is there.
+bound() {
+    driver=$(readlink "/sys/bus/usb/devices/$interface/driver")
+    echo "bound=${driver##*/} tty=$([ -e "/sys/class/tty/$name" ] && echo yes || echo no)"
+}
+bulk_transfers() { # DIRECTION: Bo or Bi
+    grep -c " S $1:$bus:$(printf %03d "$address"):" /tmp/usbmon
+}
+bitbang_board() { # [BOARD OPTION...]
+    start_board ft232r "$@" || return 1
+    usb=$(readlink -f "/sys/class/tty/$name/device/../..")
+    interface=$(basename "$(readlink -f "/sys/class/tty/$name/device/..")")
+    bus=$(cat "$usb/busnum")
+    address=$(cat "$usb/devnum")
+    usbnode=/dev/bus/usb/$(printf %03d "$bus")/$(printf %03d "$address")
+    chgrp dialout "$node" && chmod 0660 "$node"
+    chown outsider "$usbnode" && chmod 0600 "$usbnode"
+}
+stop_board() {
+    kill $board
+    wait $board
+}
+if bitbang_board; then
+    say bitbang-ports state=$(run_ports outsider | tr ' ' '\n' | sed -n "s/^$name=//p")
+    cat "/sys/kernel/debug/usb/usbmon/${bus}u" >/tmp/usbmon &
+    monitor=$!
+    sleep 0.2
+    run_read outsider "$name"
+    sleep 0.2
+    kill $monitor
+    report bitbang-read "access=$(access_of) settle=$(settle_of) $(bound) out=$(bulk_transfers Bo)"\
+" in=$(bulk_transfers Bi) sync=$(grep -c '^bitmode sync' /tmp/board.log)"\
+" reset=$(grep -c '^bitmode reset' /tmp/board.log)"
+    # Eleven reads, to tell a read's own time from the program's start and the board's opening.
+    run_read outsider "$name --repeat 11"
+    report bitbang-repeat "access=$(access_of) $(bound)"
+    # Ended by SIGTERM half way through a long run of slow reads.
+    su -s /bin/sh outsider -c "exec orva-card read --json --port $name --repeat 100 --delay 1000000" \
+        >/tmp/out 2>/tmp/err &
+    reading=$!
+    sleep 2
+    kill -TERM $reading
+    wait $reading
+    status=$?
+    say bitbang-sigterm status=$status $(bound) reset=$(grep -c '^bitmode reset' /tmp/board.log)
+    # A user in group dialout without the USB device: the modem lines, with a note. The tty is
+    # new since the kernel's driver took the board back.
+    chmod 0600 "$usbnode" && chown root "$usbnode"
+    chgrp dialout "$node" && chmod 0660 "$node"
+    run_read reader "$name"
+    report bitbang-fallback "access=$(access_of) $(bound)"
+    say bitbang-fallback-note note=$(tr ' ' '_' </tmp/err | head -n 1)
+    run_read reader "$name --repeat 11"
+    report bitbang-fallback-repeat "access=$(access_of)"
+    stop_board
+fi
+# The chip stops answering part way through the read.
+if bitbang_board --fail-after 300; then
+    run_read outsider "$name"
+    report bitbang-fails "$(bound)"
+    stop_board
+fi
 
 # The ACM gadget: cdc_acm on the host side reports CTS as always asserted.
 insmod /lib/modules/configfs.ko

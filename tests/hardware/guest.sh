@@ -18,9 +18,10 @@ for tool in qemu-system-x86_64 cpio apt-get dpkg-deb; do
 done
 [ -x /bin/busybox ] || fail "/bin/busybox is missing (package busybox-static)"
 
-# The programs, linked statically: the guest has no libraries.
+# The programs, with the libraries they are linked to copied beside them: libftdi1's libusb
+# has no static library on Debian.
 cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DORVA_WERROR=ON -DORVA_BUILD_GUI=OFF \
-    -DCMAKE_EXE_LINKER_FLAGS=-static >/dev/null
+    -DCMAKE_EXE_LINKER_FLAGS= >/dev/null
 programs="orva-card orva-port-check orva-file-capability orva-test-board"
 cmake --build "$build" --target $programs -j"$(nproc)"
 
@@ -45,11 +46,12 @@ fi
 # ports' three modules, then USB's and the USB-serial board's, each after those it needs; then
 # the emulated boards': the gadget side (dummy_hcd's device controller, gadgetfs, and the ACM
 # gadget g_serial with what it needs) and the host side's drivers.
-modules="parport parport_pc ppdev usb-common usbcore xhci-hcd xhci-pci usbserial ftdi_sio
+modules="parport parport_pc ppdev usb-common usbcore usbmon xhci-hcd xhci-pci usbserial ftdi_sio
 udc-core dummy_hcd gadgetfs configfs libcomposite u_serial usb_f_acm g_serial
 ch341 pl2303 cp210x cdc-acm"
 wanted="./boot/vmlinuz-* */parport/parport.ko* */parport/parport_pc.ko* */char/ppdev.ko*
-*/usb/common/usb-common.ko* */usb/core/usbcore.ko* */usb/host/xhci-hcd.ko* */usb/host/xhci-pci.ko*
+*/usb/common/usb-common.ko* */usb/core/usbcore.ko* */usb/mon/usbmon.ko*
+*/usb/host/xhci-hcd.ko* */usb/host/xhci-pci.ko*
 */usb/serial/usbserial.ko* */usb/serial/ftdi_sio.ko*
 */usb/gadget/udc/udc-core.ko* */usb/gadget/udc/dummy_hcd.ko* */usb/gadget/legacy/gadgetfs.ko*
 */fs/configfs/configfs.ko* */usb/gadget/libcomposite.ko* */usb/gadget/function/u_serial.ko*
@@ -87,6 +89,10 @@ for module in $modules; do
 done
 for program in $programs; do
     cp "$build/bin/$program" "$root/bin/"
+    for library in $(ldd "$build/bin/$program" | awk '/=> \// { print $3 } /^\t\// { print $1 }'); do
+        mkdir -p "$root$(dirname "$library")"
+        cp -L "$library" "$root$library"
+    done
 done
 cat >"$root/etc/passwd" <<'USERS'
 root:x:0:0:root:/tmp:/bin/sh

@@ -209,6 +209,35 @@ for chip in cp2102 ft232r; do
     check board-$chip-nowait status is 0
     check board-$chip-nowait hex is "$board_hex"
 done
+# The FT232R in bit-bang, for a user with its USB device alone: the card read right, and the
+# board a tty of ftdi_sio again after a read, a failed one and one ended by SIGTERM.
+check bitbang-ports state is "ready_(bit-bang)"
+check bitbang-read status is 0
+check bitbang-read hex is "$board_hex"
+check bitbang-read access is bit-bang
+check bitbang-read bound is ftdi_sio
+check bitbang-read tty is yes
+check bitbang-read sync is 1
+check bitbang-read reset is 1
+check bitbang-read out below 21
+check bitbang-read in below 21
+check bitbang-repeat status is 0
+check bitbang-repeat hex is "$board_hex"
+check bitbang-repeat bound is ftdi_sio
+check bitbang-sigterm status is 143
+check bitbang-sigterm bound is ftdi_sio
+check bitbang-sigterm tty is yes
+check bitbang-fallback status is 0
+check bitbang-fallback hex is "$board_hex"
+check bitbang-fallback access is serial
+check bitbang-fallback-note note has "udev_rule"
+check bitbang-fallback-repeat status is 0
+check bitbang-fallback-repeat hex is "$board_hex"
+check bitbang-fails status is 4
+check bitbang-fails stderr has "Serial_port_read_failed"
+check bitbang-fails hex is none
+check bitbang-fails bound is ftdi_sio
+check bitbang-fails tty is yes
 # The ACM gadget's port cannot carry the card: refused, and a read there changes nothing.
 check acm-ports ttyACM0 is "unsuitable_(no_CTS)"
 check acm-ports advicettyACM0 has "USB-serial_board"
@@ -236,6 +265,13 @@ for chip in ch340 pl2303 cp2102 ft232r; do
         "$(field board-$chip-read ms)" "$chip" "$(field board-$chip-read settle)" \
         "$(field board-$chip-nowait ms)"
 done
+# A read's own time: what ten more reads add to one, through the same opening of the board.
+per_read() { awk -v a="$(field "$1" ms)" -v b="$(field "$2" ms)" 'BEGIN { printf "%.1f", (b - a) / 10 }'; }
+printf 'ft232r in guest:      bit-bang %s ms a read (%s ms with the program and the board'"'"'s opening),' \
+    "$(per_read bitbang-read bitbang-repeat)" "$(field bitbang-read ms)"
+printf ' %s bulk transfers out and %s in; modem lines %s ms a read (%s ms)\n' \
+    "$(field bitbang-read out)" "$(field bitbang-read in)" \
+    "$(per_read bitbang-fallback bitbang-fallback-repeat)" "$(field bitbang-fallback ms)"
 echo "boards' cases:        $(awk -v a="$(field boards-start uptime)" \
     -v b="$(field boards-end uptime)" 'BEGIN { print b - a }') s"
 echo "busy port reported:   $(field busy-shared-root ms) ms (shared holder), $(field busy-exclusive-root ms) ms (exclusive)"

@@ -40,6 +40,8 @@ struct FakeKernel {
     int ttyOpens = 0;
     int ttyWrites = 0;
     std::optional<std::string> lineGrabbers = std::nullopt;
+    ports::TtyAccess usb = ports::TtyAccess::Opens;
+    int bitBangWrites = 0;
 
     ports::KernelPortAccess access() {
         ports::KernelPortAccess kernel;
@@ -69,6 +71,12 @@ struct FakeKernel {
                                   std::make_unique<test_support::CountingPort>(ttyWrites)};
         };
         kernel.lineGrabbers = [this] { return lineGrabbers; };
+        kernel.usbDevice = [this](const ports::UsbDevice&) { return usb; };
+        kernel.openBitBang = [this](const ports::UsbDevice&, const ports::BitBangChip&,
+                                    std::uint16_t) {
+            return ports::Opening{ports::OpenOutcome::Opened,
+                                  std::make_unique<test_support::CountingPort>(bitBangWrites)};
+        };
         return kernel;
     }
 };
@@ -122,7 +130,11 @@ ReadResult Read(const ports::OfferedPort& port, const std::vector<ports::PortWay
     if (kernel.ttyWrites > 0) {
         result.wrote = PortAccessWay::Serial;
     }
-    EXPECT_LE(kernel.ppdevWrites + kernel.directWrites + kernel.ttyWrites, 1);
+    if (kernel.bitBangWrites > 0) {
+        result.wrote = PortAccessWay::BitBang;
+    }
+    EXPECT_LE(kernel.ppdevWrites + kernel.directWrites + kernel.ttyWrites + kernel.bitBangWrites,
+              1);
     return result;
 }
 
@@ -395,6 +407,115 @@ TEST(SerialAgreement, APortWhoseDriverReportsNoCtsIsUnsuitableAndNeverOpened) {
     EXPECT_EQ(read.advice, noCts);
     EXPECT_EQ(kernel.ttyOpens, 0);
 }
+
+// An FT232R board: its chip's bit-bang first, where the user has its USB device, else its tty,
+// with why the faster way was passed over.
+const ports::UsbDevice Ft232r{0x0403, 0x6001, 0x0600, 1, 4};
+
+struct BitBangCase {
+    const char* name;
+    ports::UsbDevice usb;
+    ports::TtyAccess usbAccess;
+    ports::TtyAccess tty;
+    std::optional<std::string> holder;
+    PortState state;
+    std::optional<PortAccessWay> access;
+    ports::PortAdvice advice;
+    std::optional<ports::PortAdvice> passedOver;
+};
+
+class BitBangAgreement : public ::testing::TestWithParam<BitBangCase> {};
+
+TEST_P(BitBangAgreement, TheReportAndTheReadTakeTheSameWay) {
+    const BitBangCase& c = GetParam();
+    FakeKernel kernel{Opens, "none", Granted};
+    kernel.usb = c.usbAccess;
+    kernel.tty = c.tty;
+    kernel.ttyHolder = c.holder;
+    const ports::KernelPortAccess access = kernel.access();
+    auto port = SerialPort("/dev/ttyUSB0");
+    port.listed->driver = ports::SerialDriver{"ftdi_sio"};
+    port.listed->usb = c.usb;
+    const auto ways = ports::LinuxPortWays(port, true, access);
+
+    const ports::PortAssessment report = ports::AssessPort(port, ways);
+    EXPECT_EQ(report.state, c.state);
+    EXPECT_EQ(report.access, c.access);
+    EXPECT_EQ(report.advice, c.advice);
+    EXPECT_EQ(report.passedOver, c.passedOver);
+
+    const ReadResult read = Read(port, ways, kernel);
+    EXPECT_EQ(read.wrote, c.access);
+    if (c.state != Ready) {
+        EXPECT_EQ(read.failed, c.state);
+        EXPECT_EQ(read.advice, report.advice);
+    }
+}
+
+const ports::PortAdvice NoUsbAccess{Cause::NoBitBangAccess, std::nullopt, "/dev/bus/usb/001/004"};
+
+INSTANTIATE_TEST_SUITE_P(
+    UsbFacts, BitBangAgreement,
+    ::testing::Values(
+        BitBangCase{"BothOpen",
+                    Ft232r,
+                    ports::TtyAccess::Opens,
+                    ports::TtyAccess::Opens,
+                    std::nullopt,
+                    Ready,
+                    PortAccessWay::BitBang,
+                    {},
+                    std::nullopt},
+        // The udev rule gives the seated user the USB device, not group dialout's tty.
+        BitBangCase{"UsbOnly",
+                    Ft232r,
+                    ports::TtyAccess::Opens,
+                    ports::TtyAccess::Denied,
+                    std::nullopt,
+                    Ready,
+                    PortAccessWay::BitBang,
+                    {},
+                    std::nullopt},
+        BitBangCase{"TtyOnly",
+                    Ft232r,
+                    ports::TtyAccess::Denied,
+                    ports::TtyAccess::Opens,
+                    std::nullopt,
+                    Ready,
+                    PortAccessWay::Serial,
+                    {},
+                    NoUsbAccess},
+        // Group dialout is the fix that does not wait for a package; the rule is told beside.
+        BitBangCase{"Neither",
+                    Ft232r,
+                    ports::TtyAccess::Denied,
+                    ports::TtyAccess::Denied,
+                    std::nullopt,
+                    PortState::Refused,
+                    std::nullopt,
+                    {Cause::NotInGroupDialout, std::nullopt},
+                    NoUsbAccess},
+        // Taking the board from its driver would pull the tty from under its holder.
+        BitBangCase{"TtyHeld",
+                    Ft232r,
+                    ports::TtyAccess::Opens,
+                    ports::TtyAccess::Opens,
+                    "minicom",
+                    Busy,
+                    std::nullopt,
+                    {Cause::SerialPortHeld, "minicom"},
+                    std::nullopt},
+        // An FT232BM shares the FT232R's product number and has no synchronous bit-bang.
+        BitBangCase{"OlderChip",
+                    {0x0403, 0x6001, 0x0400, 1, 4},
+                    ports::TtyAccess::Opens,
+                    ports::TtyAccess::Opens,
+                    std::nullopt,
+                    Ready,
+                    PortAccessWay::Serial,
+                    {},
+                    std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The kernel's lockdown gives no program direct I/O, whatever its capabilities.
 TEST(DirectIo, UnderLockdownTheKernelForbidsIt) {

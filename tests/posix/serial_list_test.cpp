@@ -151,6 +151,32 @@ TEST_F(SerialDrivers, EachPortHasItsDriverAndItsInterruptEndpointsInterval) {
     EXPECT_EQ(DriverOf("ttyS0"), (ports::SerialDriver{"", std::nullopt, std::nullopt, true}));
 }
 
+// The board's USB device is the interface's parent: its numbers in hex, its place in decimal.
+TEST_F(SerialDrivers, ABoardHasItsUsbDevicesNumbersAndAddress) {
+    const std::string whole = dir.file("devices/3-1");
+    AddBoundTty("ttyUSB0", whole + "/3-1:1.0/ttyUSB0", "ftdi_sio");
+    for (const auto& [file, text] : {std::pair<const char*, const char*>{"idVendor", "0403\n"},
+                                     {"idProduct", "6001\n"},
+                                     {"bcdDevice", "0600\n"},
+                                     {"busnum", "3\n"},
+                                     {"devnum", "12\n"}}) {
+        WriteFile(whole + "/" + file, text);
+    }
+    // A record cut short tells no device.
+    const std::string partial = dir.file("devices/3-2");
+    AddBoundTty("ttyUSB1", partial + "/3-2:1.0/ttyUSB1", "ftdi_sio");
+    WriteFile(partial + "/idVendor", "0403\n");
+    WriteFile(partial + "/idProduct", "6001\n");
+    WriteFile(partial + "/bcdDevice", "zz00\n");
+    WriteFile(partial + "/busnum", "3\n");
+    WriteFile(partial + "/devnum", "13\n");
+
+    const std::vector<ports::ListedPort> listed = list();
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].usb, (ports::UsbDevice{0x0403, 0x6001, 0x0600, 3, 12}));
+    EXPECT_EQ(listed[1].usb, std::nullopt);
+}
+
 TEST_F(SerialRecords, NoTtyClassListsNothing) {
     EXPECT_TRUE(list().empty());
 }

@@ -41,6 +41,8 @@ public:
     std::vector<std::uint16_t> offeredBases() const;
 
     std::vector<PortAssessment> AssessAll() const;
+    // The port at base's, where the machine offers it.
+    std::optional<PortAssessment> Assess(std::uint16_t base) const;
 
     // The port at base through the first ready way, waiting a little while another program holds
     // it; a stand-in whose every operation fails with the assessment's error and advice when it

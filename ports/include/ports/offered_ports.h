@@ -18,6 +18,17 @@ constexpr std::uint16_t DefaultPortBase = Lpt1Base;
 
 enum class PortKind { Parallel, Serial };
 
+// The USB device of a serial board, as the system records it.
+struct UsbDevice {
+    std::uint16_t vendor = 0;
+    std::uint16_t product = 0;
+    std::uint16_t release = 0; // bcdDevice
+    int bus = 0;
+    int address = 0;
+};
+
+bool operator==(const UsbDevice& a, const UsbDevice& b);
+
 // A port as the system lists it. A serial port has no base address.
 struct ListedPort {
     std::string name; // the system's own: "parport0", "LPT3"
@@ -27,6 +38,7 @@ struct ListedPort {
     std::optional<std::string> holder; // who holds it, "none" when free; where the system says
     PortKind kind = PortKind::Parallel;
     std::optional<SerialDriver> driver = std::nullopt; // a serial port's, as the system records it
+    std::optional<UsbDevice> usb = std::nullopt;       // a USB-serial board's
 };
 
 // A port the program offers: the only addresses it ever opens or addresses.

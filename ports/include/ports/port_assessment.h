@@ -16,8 +16,9 @@ namespace ports {
 // Unsuitable: a serial port whose driver reports no CTS, through which no card can be read.
 enum class PortState { Ready, Busy, Refused, Unsuitable };
 // As the user knows them: the kernel's driver, or the registers themselves (through direct I/O,
-// InpOut32 or the processor's port instructions); a serial port's modem lines.
-enum class PortAccessWay { Ppdev, Direct, Serial };
+// InpOut32 or the processor's port instructions); a serial port's modem lines, or its FTDI chip
+// clocking the card itself in bit-bang.
+enum class PortAccessWay { Ppdev, Direct, Serial, BitBang };
 
 // What one way to a port would do for this user now.
 struct WayAnswer {
@@ -60,6 +61,8 @@ struct PortWay {
     // Why the port is refused when the open finds it gone after the assessment found it there
     // (a board pulled out); none: the assessment's advice.
     std::function<PortAdvice()> gone = nullptr;
+    // A faster way whose refusal is worth telling when a later way reads the port instead.
+    bool toldWhenPassedOver = false;
 };
 
 // What a read of one offered port by this user would do right now, and what to do about it.
@@ -68,15 +71,22 @@ struct PortAssessment {
     PortState state = PortState::Refused;
     std::optional<PortAccessWay> access; // the way a read takes, when ready
     PortAdvice advice;                   // Cause::None when ready
+    // Why a faster way than the one a read takes is refused, where that is worth telling.
+    std::optional<PortAdvice> passedOver;
 };
 
 // The one rule of the ways to a port, for the read and for the report alike: the ways in their
 // order; the first ready one is taken; a busy one forbids every later way, since they would go
 // around the holder, and an unsuitable one ends the search; refused when every way is, for the
-// first way's reason.
+// first way's reason. A refused way that is told when passed over gives passedOver instead, also
+// beside a refusal for a later way's reason.
 PortAssessment AssessPort(const OfferedPort& port, const std::vector<PortWay>& ways);
 
-// "ready (ppdev)", "ready (direct I/O)", "busy: held by lp", "refused", "unsuitable (no CTS)"
+// "ppdev", "direct", "serial", "bit-bang", as --json gives a way.
+const char* AccessName(PortAccessWay access);
+
+// "ready (ppdev)", "ready (direct I/O)", "ready (bit-bang)", "busy: held by lp", "refused",
+// "unsuitable (no CTS)"
 std::string StateText(const PortAssessment& assessment);
 
 } // namespace ports

@@ -31,14 +31,17 @@ public:
 class SerialPortRefused : public PortAccessError {
 public:
     explicit SerialPortRefused(PortAdvice advice)
-        : PortAccessError(advice.cause == Cause::NotInGroupDialout ? "Serial port access denied"
-                                                                   : "Serial port not found",
+        : PortAccessError(advice.cause == Cause::NotInGroupDialout ||
+                                  advice.cause == Cause::NoBitBangAccess
+                              ? "Serial port access denied"
+                              : "Serial port not found",
                           advice) {}
 
     // Whether a refusal for this cause is a serial port's.
     static bool For(Cause cause) {
         return cause == Cause::NotInGroupDialout || cause == Cause::NoSerialDevice ||
-               cause == Cause::NoComPort || cause == Cause::NoSuchSerialPort;
+               cause == Cause::NoComPort || cause == Cause::NoSuchSerialPort ||
+               cause == Cause::NoBitBangAccess;
     }
 };
 
