@@ -110,6 +110,9 @@ std::string UsbNode(const UsbDevice& device) {
 }
 
 Opening OpenBitBangPort(const UsbDevice& device, const BitBangChip& chip, std::uint16_t portBase) {
+    if (::access(UsbNode(device).c_str(), F_OK) != 0) {
+        return {OpenOutcome::Unavailable, nullptr};
+    }
     ftdi_context* context = ftdi_new();
     if (context == nullptr) {
         return {OpenOutcome::Failed,
@@ -120,10 +123,6 @@ Opening OpenBitBangPort(const UsbDevice& device, const BitBangChip& chip, std::u
     context->module_detach_mode = AUTO_DETACH_REATACH_SIO_MODULE;
     context->usb_read_timeout = UsbTimeoutMs;
     context->usb_write_timeout = UsbTimeoutMs;
-    if (::access(UsbNode(device).c_str(), F_OK) != 0) {
-        ftdi_free(context);
-        return {OpenOutcome::Unavailable, nullptr};
-    }
     const int opened = ftdi_usb_open_bus_addr(context, static_cast<std::uint8_t>(device.bus),
                                               static_cast<std::uint8_t>(device.address));
     if (opened != 0) {

@@ -113,6 +113,11 @@ if bitbang_board; then
     report bitbang-read "access=$(access_of) settle=$(settle_of) $(bound) out=$(bulk_transfers Bo)"\
 " in=$(bulk_transfers Bi) sync=$(grep -c '^bitmode sync' /tmp/board.log)"\
 " reset=$(grep -c '^bitmode reset' /tmp/board.log)"
+    # The line test takes the same way: RST high through DTR's pin, in bit-bang.
+    su -s /bin/sh outsider -c "orva-card lines --port $name --rst 1" >/tmp/out 2>/tmp/err
+    status=$?
+    say bitbang-lines status=$status lines=$(tr ' ' '_' </tmp/out) $(bound) \
+        sync=$(grep -c '^bitmode sync' /tmp/board.log)
     # Eleven reads, to tell a read's own time from the program's start and the board's opening.
     run_read outsider "$name --repeat 11"
     report bitbang-repeat "access=$(access_of) $(bound)"

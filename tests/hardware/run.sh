@@ -221,6 +221,10 @@ check bitbang-read sync is 1
 check bitbang-read reset is 1
 check bitbang-read out below 21
 check bitbang-read in below 21
+check bitbang-lines status is 0
+check bitbang-lines lines has "RST_high,_CLK_low,_OUT_"
+check bitbang-lines sync is 2
+check bitbang-lines bound is ftdi_sio
 check bitbang-repeat status is 0
 check bitbang-repeat hex is "$board_hex"
 check bitbang-repeat bound is ftdi_sio
