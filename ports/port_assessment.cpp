@@ -17,7 +17,9 @@ PortAssessment Assess(const OfferedPort& port, const std::vector<PortWay>& ways,
             // A faster way's refusal is told beside the way a read can take, or the reason the
             // later ways give.
             if (way.toldWhenPassedOver) {
-                assessment.passedOver = assessment.passedOver.value_or(answer.advice);
+                if (!assessment.passedOver && answer.advice.cause != Cause::None) {
+                    assessment.passedOver = answer.advice;
+                }
             } else if (assessment.advice.cause == Cause::None) {
                 assessment.advice = answer.advice;
             }

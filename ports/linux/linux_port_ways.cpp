@@ -132,7 +132,8 @@ PortWay BitBangWay(const ListedPort& listed, const UsbDevice& usb, const BitBang
         case TtyAccess::Missing:
             break;
         }
-        return {PortState::Refused, {Cause::NoSerialDevice, std::nullopt}};
+        // No node for USB devices here (a container, say): nothing to tell, the tty says all.
+        return {PortState::Refused, {}};
     };
     way.open = [usb, chip, base, &kernel](std::chrono::milliseconds) {
         return kernel.openBitBang(usb, chip, base);

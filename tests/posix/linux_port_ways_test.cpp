@@ -505,6 +505,16 @@ INSTANTIATE_TEST_SUITE_P(
                     std::nullopt,
                     {Cause::SerialPortHeld, "minicom"},
                     std::nullopt},
+        // No node for USB devices at all: the tty alone, with nothing to tell.
+        BitBangCase{"NoUsbNodes",
+                    Ft232r,
+                    ports::TtyAccess::Missing,
+                    ports::TtyAccess::Opens,
+                    std::nullopt,
+                    Ready,
+                    PortAccessWay::Serial,
+                    {},
+                    std::nullopt},
         // An FT232BM shares the FT232R's product number and has no synchronous bit-bang.
         BitBangCase{"OlderChip",
                     {0x0403, 0x6001, 0x0400, 1, 4},
