@@ -14,39 +14,24 @@ namespace {
 
 constexpr std::uint16_t FtdiVendor = 0x0403;
 
-// The bit-bang pins of the modem lines: D0 TXD, D1 RXD, D2 RTS, D3 CTS, D4 DTR.
-constexpr std::uint8_t PinOf(ModemLine line) {
-    switch (line) {
-    case ModemLine::Dtr:
-        return 0x10;
-    case ModemLine::Rts:
-        return 0x04;
-    case ModemLine::Cts:
-        break;
-    }
-    return 0x08;
+// The bit-bang pins of a set of modem lines: D0 TXD, D1 RXD, D2 RTS, D3 CTS, D4 DTR.
+std::uint8_t PinsOf(unsigned lines) {
+    return static_cast<std::uint8_t>(((lines & ModemLine::Rts) != 0 ? 0x04 : 0) |
+                                     ((lines & ModemLine::Cts) != 0 ? 0x08 : 0) |
+                                     ((lines & ModemLine::Dtr) != 0 ? 0x10 : 0));
 }
 
-// The boards' lines are the chip's pins: a data bit set drives its pin high, deasserting the line.
+// The boards' lines are the chip's pins, active low: an asserted line's pin is low.
 std::uint8_t PinsFor(std::uint16_t data) {
-    std::uint8_t pins = 0;
-    for (const LineWire& wire : SerialWiring) {
-        if (wire.output && (data & wire.bit) != 0) {
-            pins = static_cast<std::uint8_t>(pins | PinOf(wire.line));
-        }
-    }
-    return pins;
+    return PinsOf(OutputLines() & ~AssertedFor(data));
 }
 
-// The status bit is set while CTS is asserted, that is while its pin is low.
-std::uint16_t StatusFor(std::uint8_t pins) {
-    std::uint8_t status = 0;
-    for (const LineWire& wire : SerialWiring) {
-        if (!wire.output && (pins & PinOf(wire.line)) == 0) {
-            status = static_cast<std::uint8_t>(status | wire.bit);
-        }
+unsigned AssertedOn(std::uint8_t pins) {
+    unsigned lines = 0;
+    for (const ModemLine line : {ModemLine::Dtr, ModemLine::Rts, ModemLine::Cts}) {
+        lines |= (pins & PinsOf(line)) == 0 ? static_cast<unsigned>(line) : 0u;
     }
-    return static_cast<std::uint16_t>(0xFF00 | status);
+    return lines;
 }
 
 } // namespace
@@ -66,11 +51,7 @@ std::optional<BitBangChip> BitBangChipOf(const UsbDevice& device) {
 }
 
 std::uint8_t BitBangOutputPins() {
-    std::uint8_t pins = 0;
-    for (const LineWire& wire : SerialWiring) {
-        pins = static_cast<std::uint8_t>(pins | (wire.output ? PinOf(wire.line) : 0));
-    }
-    return pins;
+    return PinsOf(OutputLines());
 }
 
 std::uint8_t DeassertedPins() {
@@ -122,7 +103,7 @@ std::vector<std::uint16_t> AnswersFrom(const BitBangStream& stream,
     answers.reserve(stream.answerAt.size());
     for (const std::optional<std::size_t>& at : stream.answerAt) {
         // No register follows the status register, as on a serial port's.
-        answers.push_back(at ? StatusFor(returned[*at]) : 0xFFFF);
+        answers.push_back(at ? StatusFor(AssertedOn(returned[*at])) : 0xFFFF);
     }
     return answers;
 }

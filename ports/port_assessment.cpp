@@ -83,17 +83,10 @@ const char* AccessName(PortAccessWay access) {
 std::string StateText(const PortAssessment& assessment) {
     switch (assessment.state) {
     case PortState::Ready:
-        switch (*assessment.access) {
-        case PortAccessWay::Ppdev:
-            return "ready (ppdev)";
-        case PortAccessWay::Serial:
-            return "ready (serial)";
-        case PortAccessWay::BitBang:
-            return "ready (bit-bang)";
-        case PortAccessWay::Direct:
-            break;
-        }
-        return "ready (direct I/O)";
+        return std::string("ready (") +
+               (*assessment.access == PortAccessWay::Direct ? "direct I/O"
+                                                            : AccessName(*assessment.access)) +
+               ")";
     case PortState::Busy:
         return "busy: held by " + assessment.advice.holder.value_or("another program");
     case PortState::Unsuitable:

@@ -4,9 +4,7 @@
 
 namespace ports {
 
-namespace {
-
-constexpr unsigned OutputLines() {
+unsigned OutputLines() {
     unsigned lines = 0;
     for (const LineWire& wire : SerialWiring) {
         lines |= wire.output ? static_cast<unsigned>(wire.line) : 0u;
@@ -14,7 +12,6 @@ constexpr unsigned OutputLines() {
     return lines;
 }
 
-// The output lines a data register value asserts.
 unsigned AssertedFor(std::uint16_t value) {
     unsigned lines = 0;
     for (const LineWire& wire : SerialWiring) {
@@ -25,17 +22,16 @@ unsigned AssertedFor(std::uint16_t value) {
     return lines;
 }
 
-std::uint8_t StatusFor(unsigned asserted) {
-    std::uint8_t status = 0;
+// No register follows the status register: the high byte reads as a port with nothing there.
+std::uint16_t StatusFor(unsigned asserted) {
+    std::uint16_t status = 0xFF00;
     for (const LineWire& wire : SerialWiring) {
         if (!wire.output && (asserted & wire.line) != 0) {
-            status = static_cast<std::uint8_t>(status | wire.bit);
+            status = static_cast<std::uint16_t>(status | wire.bit);
         }
     }
     return status;
 }
-
-} // namespace
 
 SerialLinesPort::SerialLinesPort(std::unique_ptr<ModemLines> lines, std::uint16_t portBase)
     : lines_(std::move(lines)), base_(portBase) {}
@@ -64,7 +60,7 @@ std::uint16_t SerialLinesPort::ReadPort(std::uint16_t address) {
     if (address != base_ + StatusRegister) {
         return 0xFFFF;
     }
-    return static_cast<std::uint16_t>(0xFF00 | StatusFor(lines_->AssertedInputs()));
+    return StatusFor(lines_->AssertedInputs());
 }
 
 std::string SerialPortFailure(const char* step, const std::string& reason) {

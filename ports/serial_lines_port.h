@@ -29,6 +29,13 @@ constexpr LineWire SerialWiring[] = {
     {"OUT", ModemLine::Cts, reader::CardOutputBit, false},
 };
 
+// The lines the adapter drives.
+unsigned OutputLines();
+// The output lines a data register value asserts.
+unsigned AssertedFor(std::uint16_t value);
+// The status register's read, with the input lines given asserted.
+std::uint16_t StatusFor(unsigned asserted);
+
 // A parallel port's data and status registers at portBase, made of a serial port's modem lines:
 // a write of the data register is at most one call of the system when its lines all move one
 // way, a read of the status register one call.

@@ -4,10 +4,6 @@
 
 namespace reader {
 
-bool operator==(const PortOperation& a, const PortOperation& b) {
-    return a.kind == b.kind && a.address == b.address && a.value == b.value && a.loops == b.loops;
-}
-
 void CyclePlan::WritePort(std::uint16_t address, std::uint16_t value) {
     operations_.push_back({PortOperation::Kind::Write, address, value, 0});
 }

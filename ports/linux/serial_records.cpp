@@ -2,12 +2,13 @@
 
 #include "record_files.h"
 
+#include "card/ascii_text.h"
+
 #include <chrono>
 #include <climits>
 #include <dirent.h>
 #include <set>
 #include <sstream>
-#include <stdexcept>
 #include <unistd.h>
 
 namespace ports {
@@ -96,18 +97,14 @@ SerialDriver DriverOf(const std::string& folder, bool uart) {
     return driver;
 }
 
+// A number of the kernel's records: a USB device's numbers in hex, its place in decimal.
 std::optional<unsigned long> NumberIn(const std::string& file, int base) {
     const std::optional<std::string> text = FirstLineOf(file);
-    if (!text || text->empty() || text->size() > 8) {
+    if (!text || text->size() > 8 ||
+        !(base == 16 ? card::AllHexDigits(*text) : card::AllDigits(*text))) {
         return std::nullopt;
     }
-    std::size_t used = 0;
-    try {
-        const unsigned long number = std::stoul(*text, &used, base);
-        return used == text->size() ? std::optional<unsigned long>(number) : std::nullopt;
-    } catch (const std::logic_error&) {
-        return std::nullopt;
-    }
+    return std::stoul(*text, nullptr, base);
 }
 
 // A USB-serial board's device is the parent of the interface its port's device hangs under.

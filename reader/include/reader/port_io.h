@@ -17,8 +17,6 @@ struct PortOperation {
     std::int32_t loops = 0;  // how long a wait lasts
 };
 
-bool operator==(const PortOperation& a, const PortOperation& b);
-
 class BatchPortIo;
 
 // The two port operations the read cycle is built from.
