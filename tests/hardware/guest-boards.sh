@@ -11,14 +11,7 @@ done
 for d in /dev/parport*; do chgrp lp "$d" && chmod 0660 "$d"; done
 run_read reader 378
 report board-ppdev
-# Full speed, as the real chips are.
-insmod /lib/modules/udc-core.ko
-insmod /lib/modules/dummy_hcd.ko is_high_speed=0
-insmod /lib/modules/gadgetfs.ko
-for module in ch341 pl2303 cp210x cdc-acm; do
-    insmod /lib/modules/$module.ko
-done
-card=/lib/cases/board-card.ocb
+load_board_modules
 # A read with the waits: each of up to 1024 line changes may wait 2.5 polling intervals.
 read_limit=60
 
@@ -27,22 +20,12 @@ line_changes() { grep -c '^lines ' /tmp/board.log; }
 # start_board CHIP [BOARD OPTION...]: plugs the board in; sets board, node and name, and says
 # which driver took it; false when no tty came.
 start_board() {
-    chip=$1
-    shift
-    orva-test-board --chip "$chip" --card "$card" "$@" >/tmp/board.out 2>/tmp/board.log &
-    board=$!
-    n=0
-    while ! grep -q '^ready ' /tmp/board.out && kill -0 $board 2>/dev/null && [ $n -lt 300 ]; do
-        sleep 0.1
-        n=$((n + 1))
-    done
-    node=$(sed -n 's/^ready //p' /tmp/board.out)
+    plug "$@"
     driver=$(readlink "/sys/class/tty/${node#/dev/}/device/../driver")
     say board-$chip node=${node:-none} driver=${driver##*/}
     if [ -z "$node" ]; then
         cat /tmp/board.log
-        kill $board 2>/dev/null
-        wait $board
+        stop_board
         return 1
     fi
     name=${node#/dev/}
@@ -97,10 +80,6 @@ bitbang_board() { # [BOARD OPTION...]
     usbnode=/dev/bus/usb/$(printf %03d "$bus")/$(printf %03d "$address")
     chgrp dialout "$node" && chmod 0660 "$node"
     chown outsider "$usbnode" && chmod 0600 "$usbnode"
-}
-stop_board() {
-    kill $board
-    wait $board
 }
 if bitbang_board; then
     say bitbang-ports state=$(run_ports outsider | tr ' ' '\n' | sed -n "s/^$name=//p")

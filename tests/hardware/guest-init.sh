@@ -34,6 +34,39 @@ run_read() {
 }
 report() { say "$1" status=$status ms=$ms hex=${hex:-none} credit=${credit:-none} stderr=${stderr:-none} "$2"; }
 
+# The emulated boards' side: the device controller, full-speed as the real chips are, gadgetfs,
+# and the host's drivers of the chips.
+load_board_modules() {
+    insmod /lib/modules/udc-core.ko
+    insmod /lib/modules/dummy_hcd.ko is_high_speed=0
+    insmod /lib/modules/gadgetfs.ko
+    for module in ch341 pl2303 cp210x cdc-acm; do
+        insmod /lib/modules/$module.ko
+    done
+}
+card=/lib/cases/board-card.ocb
+# plug CHIP [BOARD OPTION...]: plugs the board in and waits for its tty; sets board, and node
+# where a tty came. The board gives up by itself after 30 s of this clock; the bound here only
+# keeps a board that hangs from taking the whole guest with it.
+plug() {
+    chip=$1
+    shift
+    # Gone first, so that the last board's "ready" is never taken for this one's.
+    rm -f /tmp/board.out
+    orva-test-board --chip "$chip" --card "$card" "$@" >/tmp/board.out 2>/tmp/board.log &
+    board=$!
+    n=0
+    while ! grep -qs '^ready ' /tmp/board.out && kill -0 $board 2>/dev/null && [ $n -lt 400 ]; do
+        sleep 0.1
+        n=$((n + 1))
+    done
+    node=$(sed -n 's/^ready //p' /tmp/board.out)
+}
+stop_board() {
+    kill $board
+    wait $board
+}
+
 # run_ports USER [PROGRAM]: orva-card ports as USER; prints, for each port, its state and
 # device and the advice under it, with spaces as underscores: 378=ready_(ppdev)
 # dev378=/dev/parport1 advice278=... ttyUSB0=ready_(serial)
@@ -183,4 +216,5 @@ umount "/proc/sys/dev/parport/${D378##*/}/devices/active"
 . /lib/cases/guest-capability.sh
 . /lib/cases/guest-holders.sh
 . /lib/cases/guest-serial.sh
+. /lib/cases/guest-replug.sh
 finish kernel-log

@@ -13,7 +13,8 @@ for byte in $(echo "$board_hex" | sed 's/../& /g'); do
     printf "\\$(printf '%03o' "0x$byte")"
 done >"$build/board-card.ocb"
 boot_guest "$hardware/guest-init.sh" "$hardware/guest-capability.sh" \
-    "$hardware/guest-holders.sh" "$hardware/guest-serial.sh"
+    "$hardware/guest-holders.sh" "$hardware/guest-serial.sh" "$hardware/guest-replug.sh" \
+    "$build/board-card.ocb"
 main_seconds=$guest_seconds
 cp "$log.clean" "$build/console-main.clean"
 # Then the emulated boards, on a clock that counts the guest's instructions, 8 ns each, and
@@ -209,6 +210,14 @@ for chip in cp2102 ft232r; do
     check board-$chip-nowait status is 0
     check board-$chip-nowait hex is "$board_hex"
 done
+# Plugged in 20 times each on the ordinary clock, some just after a board taken out while the
+# host enumerated it.
+for chip in ch340 pl2303 cp2102 ft232r; do
+    check replug-$chip came is 20
+    check replug-$chip missed is none
+    check replug-$chip status is 0
+    check replug-$chip hex is "$board_hex"
+done
 # The FT232R in bit-bang, for a user with its USB device alone: the card read right, and the
 # board a tty of ftdi_sio again after a read, a failed one and one ended by SIGTERM.
 check bitbang-ports state is "ready_(bit-bang)"
@@ -258,7 +267,9 @@ boot_seconds=$(awk -v g="$main_seconds" -v c="$cases_seconds" 'BEGIN { printf "%
 echo "guest boot:           $boot_seconds s (QEMU start to init, and power-off)," \
     "$(field booted uptime) s of guest uptime at init"
 echo "guest cases:          $cases_seconds s, of which the serial ports' $(awk \
-    -v a="$(field serial-start uptime)" -v b="$(field serial-end uptime)" 'BEGIN { print b - a }') s"
+    -v a="$(field serial-start uptime)" -v b="$(field serial-end uptime)" 'BEGIN { print b - a }') s" \
+    "and the boards' 80 plugs and reads $(awk -v a="$(field replug-start uptime)" \
+    -v b="$(field replug-end uptime)" 'BEGIN { print b - a }') s"
 echo "guest run in all:     ${main_seconds} s, and ${boards_seconds} s for the boards' boot"
 echo "read cycle in guest:  $(field lp-378 ms) ms at 0x378, $(field lp-278 ms) ms at 0x278 (DelayCount 20000)"
 echo "serial read in guest: $(field serial-read ms) ms through ttyUSB0, the emulated FTDI board (DelayCount 20000)"

@@ -68,6 +68,7 @@ void EndpointWorkers::Stop() {
         thread.join();
     }
     threads_.clear();
+    stopping_ = false;
 }
 
 void DiscardWrites(EndpointWorkers& workers, int endpointFile) {

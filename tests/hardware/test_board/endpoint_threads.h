@@ -15,7 +15,8 @@ using Packet = std::vector<std::uint8_t>;
 
 // The threads that serve a device's endpoints. A thread waiting in a read or write of an
 // endpoint file holds that endpoint, and gadgetfs cannot take the device off the bus until it
-// lets go: Stop() sets stopping and interrupts each thread's wait until all have ended.
+// lets go: Stop() sets stopping and interrupts each thread's wait until all have ended; then
+// the workers can run again.
 class EndpointWorkers {
 public:
     EndpointWorkers();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 #include <stdexcept>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace test_board {
@@ -123,7 +125,12 @@ GadgetDevice::GadgetDevice(UsbChip& chip) : chip_(chip) {
         }
     }
     const std::string file = ControllerFile();
-    control_ = open(file.c_str(), O_RDWR | O_CLOEXEC);
+    // A board taken out just before may not have let go of the controller yet.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while ((control_ = open(file.c_str(), O_RDWR | O_CLOEXEC)) < 0 && errno == EBUSY &&
+           std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     if (control_ < 0) {
         throw SystemError("cannot open " + file);
     }
@@ -134,10 +141,7 @@ GadgetDevice::GadgetDevice(UsbChip& chip) : chip_(chip) {
 }
 
 GadgetDevice::~GadgetDevice() {
-    workers_.Stop();
-    for (const int file : endpoints_) {
-        close(file);
-    }
+    Unconfigure();
     // Closing the device file takes the device off the bus.
     close(control_);
 }
@@ -158,17 +162,38 @@ void GadgetDevice::Serve(int stopFile, const std::function<void()>& idle) {
                 throw SystemError("reading gadgetfs events");
             }
             for (ssize_t k = 0; got > 0 && k < got / static_cast<ssize_t>(sizeof events[0]); ++k) {
-                if (events[k].type == GADGETFS_SETUP) {
+                switch (events[k].type) {
+                case GADGETFS_SETUP:
                     Answer(events[k].u.setup);
-                } else if (events[k].type == GADGETFS_CONNECT && endpoints_.empty()) {
-                    // gadgetfs may take the host's SET_CONFIGURATION alone, before this
-                    // program reads its first event; the endpoints can be set up from now on.
+                    break;
+                case GADGETFS_CONNECT:
+                    // The first request after a reset. gadgetfs may take the host's
+                    // SET_CONFIGURATION alone, before this program reads its first event, so the
+                    // endpoints are set up from here on; a connect also stands for a disconnect
+                    // that it pushed out of the queue.
+                    connected_ = true;
+                    Unconfigure();
                     Configure();
+                    break;
+                case GADGETFS_DISCONNECT:
+                    // Also a reset: the host configures the device again afterwards.
+                    connected_ = false;
+                    Unconfigure();
+                    break;
+                default:
+                    break;
                 }
             }
         }
         idle();
     }
+}
+
+GadgetDevice::Progress GadgetDevice::progress() const {
+    if (!endpoints_.empty()) {
+        return Progress::Configured;
+    }
+    return connected_ ? Progress::Connected : Progress::Unconnected;
 }
 
 void GadgetDevice::Answer(const usb_ctrlrequest& setup) {
@@ -177,8 +202,10 @@ void GadgetDevice::Answer(const usb_ctrlrequest& setup) {
     const bool standard = (setup.bRequestType & USB_TYPE_MASK) == USB_TYPE_STANDARD;
     if (standard && setup.bRequest == USB_REQ_SET_CONFIGURATION) {
         // gadgetfs has taken the configuration; the endpoints must be ready before the host
-        // hears that it has.
-        if (setup.wValue != 0 && endpoints_.empty()) {
+        // hears that it has. Configuration 0 takes them down.
+        if (setup.wValue == 0) {
+            Unconfigure();
+        } else if (endpoints_.empty()) {
             Configure();
         }
         Acknowledge();
@@ -223,10 +250,27 @@ void GadgetDevice::Configure() {
         const auto descriptor = EndpointDescriptor(endpoint);
         setup.insert(setup.end(), descriptor.begin(), descriptor.end());
         if (write(file, setup.data(), setup.size()) != static_cast<ssize_t>(setup.size())) {
-            throw SystemError("the controller refused endpoint " + path);
+            // ESHUTDOWN and ENODEV: the host reset or left the device meanwhile. EINVAL: gadgetfs
+            // found no speed, as between a reset and the next connect. Each is over at the
+            // next connect or configuration.
+            lastRefusal_ = path + ": " + std::strerror(errno);
+            if (errno != ESHUTDOWN && errno != ENODEV && errno != EINVAL) {
+                throw std::runtime_error("the controller refused endpoint " + lastRefusal_);
+            }
+            Unconfigure();
+            return;
         }
     }
     chip_.Start(endpoints_, workers_);
+}
+
+// Closing an endpoint's file disables it.
+void GadgetDevice::Unconfigure() {
+    workers_.Stop();
+    for (const int file : endpoints_) {
+        close(file);
+    }
+    endpoints_.clear();
 }
 
 } // namespace test_board

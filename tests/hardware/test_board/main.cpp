@@ -23,7 +23,7 @@ namespace {
 constexpr const char* Usage =
     "usage: orva-test-board --chip ch340|pl2303|cp2102|ft232r --card FILE.ocb [--interval MS]\n"
     "                       [--fail-after BYTES]\n"
-    "Makes the board, prints \"ready /dev/ttyUSBn\" once its driver's tty is there, writes\n"
+    "Makes the board, prints \"ready /dev/ttyUSBn\" once its driver has bound its tty, writes\n"
     "\"lines DTR=d RTS=r\" on stderr at each change of its output lines (1 asserted), and runs\n"
     "until SIGTERM or SIGINT. An ft232r also writes \"bitmode sync mask=MM\" (hex) and\n"
     "\"bitmode reset\" there at each bit-mode request. --interval: the interrupt endpoint's\n"
@@ -31,8 +31,9 @@ constexpr const char* Usage =
     "--fail-after: an ft232r in synchronous bit-bang mode sends back the samples of only the\n"
     "first BYTES bytes after each bit-mode request; its packets then carry only its status.\n";
 
-// How long the kernel may take to bind a driver in a slow emulated machine.
-constexpr auto ReadyLimit = std::chrono::seconds(60);
+// How long the host may take to enumerate the board and bind a driver in a slow emulated
+// machine, on its own clock.
+constexpr auto ReadyLimit = std::chrono::seconds(30);
 
 struct Options {
     std::string chip;
@@ -151,6 +152,22 @@ int StopSignals() {
     return file;
 }
 
+// What the board was still waiting for when it gave up.
+std::string WaitedFor(const test_board::GadgetDevice& device) {
+    switch (device.progress()) {
+    case test_board::GadgetDevice::Progress::Unconnected:
+        return "the host never connected to the board (is dummy_hcd loaded?)";
+    case test_board::GadgetDevice::Progress::Connected:
+        return "the host never configured the board" +
+               (device.lastRefusal().empty()
+                    ? std::string()
+                    : " (the controller last refused endpoint " + device.lastRefusal() + ")");
+    case test_board::GadgetDevice::Progress::Configured:
+        break;
+    }
+    return "no driver made a tty for the board (are usbserial and the chip's driver loaded?)";
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -159,20 +176,24 @@ int main(int argc, char** argv) {
         const int stop = StopSignals();
         test_board::CardBehindLines lines(ImageInFile(options.card), std::cerr);
         const auto chip = MakeChip(options, lines);
-        test_board::GadgetDevice device(*chip);
         const auto& description = chip->Description();
+        test_board::GadgetDevice device(*chip);
         const auto started = std::chrono::steady_clock::now();
         bool ready = false;
         device.Serve(stop, [&] {
             if (ready) {
                 return;
             }
-            if (const auto tty = test_board::BoardTty(description.vendor, description.product)) {
+            // A board started just after another may find the last one's tty still there: the
+            // host enumerates this one, and so configures it, only once it has let the last go.
+            const auto tty = device.progress() == test_board::GadgetDevice::Progress::Configured
+                                 ? test_board::BoardTty(description.vendor, description.product)
+                                 : std::nullopt;
+            if (tty) {
                 std::cout << "ready " << *tty << std::endl;
                 ready = true;
             } else if (std::chrono::steady_clock::now() - started > ReadyLimit) {
-                throw std::runtime_error("no driver made a tty for the board within 60 s "
-                                         "(are usbserial and the chip's driver loaded?)");
+                throw std::runtime_error(WaitedFor(device) + " within 30 s");
             }
         });
         return 0;

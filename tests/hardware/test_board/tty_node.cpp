@@ -46,7 +46,9 @@ std::optional<std::string> BoardTty(std::uint16_t vendor, std::uint16_t product)
     std::optional<std::string> found;
     while (const dirent* entry = readdir(ttys)) {
         const std::string name = entry->d_name;
+        // The port's driver link comes once the driver's probe of it has ended well.
         if (name.rfind("ttyUSB", 0) == 0 && OnBoard(name, vendor, product) &&
+            access(("/sys/class/tty/" + name + "/device/driver").c_str(), F_OK) == 0 &&
             access(("/dev/" + name).c_str(), F_OK) == 0) {
             found = "/dev/" + name;
         }

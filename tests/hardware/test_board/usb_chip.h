@@ -57,7 +57,8 @@ public:
     // Called on the thread that serves ep0, one request at a time.
     virtual ControlReply Control(const ControlRequest& request) = 0;
     // The open endpoint files, in the order of Description().endpoints, and the threads to serve
-    // them on; called once.
+    // them on; called at each configuration by the host, once the last one's threads have
+    // ended.
     virtual void Start(const std::vector<int>& endpointFiles, EndpointWorkers& workers) = 0;
 };
 
