@@ -10,6 +10,8 @@ WINDOWS32_DIR ?= build-windows-i686
 WINDOWS_PACKAGE_DIR ?= build-package-windows
 WINDOWS_PACKAGE_TEST_DIR ?= build-package-windows-test
 CORE_DIR ?= build-core
+FIRMWARE_DIR ?= build-firmware
+BOARD_DIR ?= build-board
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 # The trees share their unchanged files through ccache (installed with the rest): the core
@@ -21,8 +23,8 @@ export CCACHE_BASEDIR ?= $(CURDIR)
 CHECKED = -DORVA_WERROR=ON
 
 .PHONY: all deps deps-package deps-package-check build run demo test test-sanitize test-qt5 \
-	test-windows test-core test-hardware bench pictures format clean package test-package \
-	package-windows test-package-windows install uninstall
+	test-windows test-core test-hardware firmware test-board bench pictures format clean package \
+	test-package package-windows test-package-windows install uninstall
 
 all: build
 
@@ -103,6 +105,21 @@ test-core: deps
 	cmake --build $(CORE_DIR) -j$(JOBS)
 	cd $(CORE_DIR) && ctest --output-on-failure -j$(JOBS)
 
+# The reader board's sketch, built as the Arduino IDE builds it: FIRMWARE_DIR/orva-board.hex and
+# orva-board.elf, and a build of another protocol number for the tests in protocol-2/.
+firmware:
+	@./scripts/install-deps.sh board
+	./scripts/build-firmware.sh $(FIRMWARE_DIR)
+
+# The firmware in a simulated ATmega328P with the card on its pins, built like test-core's tree
+# so that ccache serves the core's objects to both.
+test-board: firmware
+	cmake -S . -B $(BOARD_DIR) -DCMAKE_BUILD_TYPE=Release -DORVA_BUILD_GUI=OFF $(CHECKED) \
+		-DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON -DCMAKE_DISABLE_FIND_PACKAGE_Qt5=ON \
+		-DORVA_BOARD_TESTS=ON -DORVA_BOARD_FIRMWARE_DIR=$(abspath $(FIRMWARE_DIR))
+	cmake --build $(BOARD_DIR) -j$(JOBS) --target orva-board-tests orva-board-sim orva-card
+	cd $(BOARD_DIR) && ctest --output-on-failure -j$(JOBS) -L board
+
 # The port access on Debian's own kernel in an emulated PC with two parallel ports.
 test-hardware:
 	@./scripts/install-deps.sh hardware
@@ -117,10 +134,11 @@ pictures:
 
 # The Debian package, built with Debian's hardening flags and stripped; tests are not built, and
 # warnings stay warnings.
-package: deps-package
+package: deps-package firmware
 	cmake -S . -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=Release -DORVA_BUILD_TESTS=OFF -DORVA_WERROR=OFF \
 	    -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
-	    -DCMAKE_EXE_LINKER_FLAGS="$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS)"
+	    -DCMAKE_EXE_LINKER_FLAGS="$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS)" \
+	    -DORVA_BOARD_FIRMWARE_DIR=$(abspath $(FIRMWARE_DIR))
 	cmake --build $(PACKAGE_DIR) -j$(JOBS)
 	cd $(PACKAGE_DIR) && cpack -G DEB
 
@@ -134,12 +152,13 @@ test-package: deps-package-check
 # The Windows download: a zip and an installer of orva-reader.exe and orva-card.exe, stripped,
 # with no tests built. Unlike the Debian package's, its compiler is the one the tests use, whose
 # warnings are errors: built alike, it takes their objects from ccache.
-package-windows:
+package-windows: firmware
 	./scripts/install-deps.sh windows
 	./scripts/build-qt-windows.sh >/dev/null
 	cmake -S . -B $(WINDOWS_PACKAGE_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 		-DCMAKE_PREFIX_PATH="$$(./scripts/build-qt-windows.sh --prefix)" -DCMAKE_BUILD_TYPE=Release \
-		-DORVA_BUILD_GUI=ON -DORVA_BUILD_TESTS=OFF $(CHECKED)
+		-DORVA_BUILD_GUI=ON -DORVA_BUILD_TESTS=OFF $(CHECKED) \
+		-DORVA_BOARD_FIRMWARE_DIR=$(abspath $(FIRMWARE_DIR))
 	cmake --build $(WINDOWS_PACKAGE_DIR) -j$(JOBS)
 	./packaging/windows/make-download.sh $(WINDOWS_PACKAGE_DIR)
 
@@ -150,7 +169,7 @@ test-package-windows:
 	$(MAKE) --no-print-directory package-windows WINDOWS_PACKAGE_DIR=$(WINDOWS_PACKAGE_TEST_DIR)
 	./tests/package/check-windows-download.sh $(WINDOWS_PACKAGE_TEST_DIR)
 
-install: deps-package build
+install: deps-package build firmware
 	./scripts/source-install.sh install $(BUILD_DIR) $(PREFIX)
 
 uninstall: deps-package
@@ -161,5 +180,5 @@ format: deps
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(QT5_DIR) $(WINDOWS_DIR) $(WINDOWS32_DIR) $(CORE_DIR) \
-	    $(HARDWARE_DIR) $(PACKAGE_DIR) $(PACKAGE_TEST_DIR) $(WINDOWS_PACKAGE_DIR) \
-	    $(WINDOWS_PACKAGE_TEST_DIR)
+	    $(FIRMWARE_DIR) $(BOARD_DIR) $(HARDWARE_DIR) $(PACKAGE_DIR) $(PACKAGE_TEST_DIR) \
+	    $(WINDOWS_PACKAGE_DIR) $(WINDOWS_PACKAGE_TEST_DIR)

@@ -21,7 +21,8 @@ const char PortHelp[] =
 hex as 378, $378 or 0x378 (any case; d010, $D010 or 0xD010 for a card at 0xD010),
 lpt1 or lpt2 for 0x378 or 0x278, or its device or name: on Linux /dev/parportN or
 parportN, a serial adapter's /dev/ttyUSB0 or ttyUSB0; on Windows a serial
-adapter's com3 or \\.\COM3.
+adapter's com3 or \\.\COM3. With --board, the reader board on that serial port;
+an ACM port (ttyACM0, an Uno's) can only be a board's.
 )";
 
 const char Footer[] = R"(
@@ -107,14 +108,24 @@ std::string PortCheck(const std::string& name, const std::vector<ports::OfferedP
     return std::string(refused.what()) + "; " + ports::AdviceLine(refused.advice());
 }
 
-// A name PortCheck let through: an offered port, or a serial port that is not there.
-void TakePort(Request& request, const std::string& name,
-              const std::vector<ports::OfferedPort>& offered) {
-    if (const ports::OfferedPort* port = ports::OfferedPortNamed(offered, name)) {
-        request.portBase = port->base;
-    } else {
+// A name PortCheck let through: an offered port, or a serial port that is not there; with board,
+// the reader board on it. The usage error where a board cannot be there.
+std::string TakePort(Request& request, const std::string& name, bool board,
+                     const std::vector<ports::OfferedPort>& offered) {
+    const ports::OfferedPort* port = ports::OfferedPortNamed(offered, name);
+    if (port == nullptr) {
         request.missingPort = PrintableName(name);
+        return {};
     }
+    if (board) {
+        port = ports::BoardOn(offered, *port);
+        if (port == nullptr) {
+            return "--board is for a serial port, and " + PrintableName(name) +
+                   " is a parallel port";
+        }
+    }
+    request.portBase = port->base;
+    return {};
 }
 
 const std::map<std::string, card::CardView> ViewNames = {
@@ -139,6 +150,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
     Request request;
     std::string viewName = "hex";
     std::string portName;
+    bool board = false;
     std::string resetLevel = "0";
     std::string clockLevel = "0";
     std::string output;
@@ -160,6 +172,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
     read->add_option("--port", portName, "The port: lpt1 (0x378, default), lpt2 (0x278) or another")
         ->type_name("PORT")
         ->check(offeredPort);
+    const char boardHelp[] =
+        "The serial port has a reader board on it (an Arduino Uno or Nano with the firmware that "
+        "comes with this program)";
+    read->add_flag("--board", board, boardHelp);
     read->add_option("--repeat", request.repeat,
                      "Read N times (1 to 100); keep the image only if all agree")
         ->type_name("N")
@@ -192,6 +208,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
         ->type_name("PORT")
         ->required()
         ->check(offeredPort);
+    lines->add_flag("--board", board, boardHelp);
     lines->add_option("--rst", resetLevel, "RST low (0, default) or high (1)")
         ->type_name("0|1")
         ->check(CLI::Validator(LevelCheck, ""));
@@ -245,7 +262,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
     } else if (*read) {
         request.command = Command::Read;
         if (!portName.empty()) {
-            TakePort(request, portName, offeredPorts);
+            parsed.usageError = TakePort(request, portName, board, offeredPorts);
+        } else if (board) {
+            parsed.usageError = "--board needs --port: the board's serial port";
         }
         if (read->count("--output") > 0) {
             request.output = output;
@@ -254,7 +273,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
         request.command = Command::Ports;
     } else if (*lines) {
         request.command = Command::Lines;
-        TakePort(request, portName, offeredPorts);
+        parsed.usageError = TakePort(request, portName, board, offeredPorts);
         request.reset = resetLevel == "1";
         request.clock = clockLevel == "1";
     } else {
@@ -264,7 +283,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
     if (!settle.empty()) {
         request.settle = SettleValue(settle);
     }
-    parsed.usageError = FileNameError(request);
+    if (parsed.usageError.empty()) {
+        parsed.usageError = FileNameError(request);
+    }
     if (!parsed.usageError.empty()) {
         parsed.status = BadUsage;
         return parsed;

@@ -4,6 +4,7 @@
 #include "settle_report.h"
 
 #include "ports/machine_ports.h"
+#include "ports/reader_board.h"
 
 #include <algorithm>
 #include <vector>
@@ -15,13 +16,24 @@ namespace {
 Json PortJson(const ports::PortAssessment& report) {
     const ports::OfferedPort& port = report.port;
     Json object;
-    const bool serial = port.kind == ports::PortKind::Serial;
     object["name"] = port.name;
     object["base"] = nullptr;
-    if (!serial) {
+    object["firmware"] = nullptr;
+    switch (port.kind) {
+    case ports::PortKind::Parallel:
         object["base"] = port.base;
+        object["kind"] = "parallel";
+        break;
+    case ports::PortKind::Serial:
+        object["kind"] = "serial";
+        break;
+    case ports::PortKind::Board:
+        object["kind"] = "board";
+        // A board is listed without opening its port, which would reset it: the firmware
+        // named is the one that comes with the program, which the board should have.
+        object["firmware"] = ports::BoardFirmware;
+        break;
     }
-    object["kind"] = serial ? "serial" : "parallel";
     object["ecp_base"] = nullptr;
     object["device"] = nullptr;
     object["holder"] = nullptr;
@@ -43,7 +55,7 @@ Json PortJson(const ports::PortAssessment& report) {
     if (report.access) {
         object["access"] = ports::AccessName(*report.access);
     }
-    const char* const states[] = {"ready", "busy", "refused", "unsuitable"};
+    const char* const states[] = {"ready", "busy", "refused"};
     object["state"] = states[static_cast<int>(report.state)];
     object["advice"] = ports::AdviceLine(report.advice);
     object["passed_over"] =

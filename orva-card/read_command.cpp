@@ -11,6 +11,7 @@
 
 #include "card/card_file.h"
 #include "card/file_error.h"
+#include "ports/reader_board.h"
 #include "reader/demo_card.h"
 #include "reader/read_cycle.h"
 #include "reader/simulated_card.h"
@@ -70,19 +71,22 @@ void WarnIfUniform(const card::CardImage& image, std::ostream& err) {
 // Each read of --repeat through one opening of the port, so that an FTDI board leaves its
 // driver once; until a signal ends a read: then none is reported, and the signal ends the
 // program once the port is put back.
+// A reader board's firmware, as it greeted, goes to firmware.
 std::vector<CardRead> ReadAll(const Request& request, const reader::PortOpener& openPort,
-                              reader::Timing& timing) {
+                              reader::Timing& timing, std::optional<std::string>& firmware) {
     std::vector<CardRead> reads(static_cast<std::size_t>(request.repeat));
     RunCatchingSignals([&](InterruptCatcher& interrupt) {
         bool whole = true;
         UsePort([&] {
             const auto port = openPort(request.portBase);
+            const auto greeted = [&] { firmware = ports::GreetedFirmware(*port); };
             for (CardRead& read : reads) {
                 reader::ReadProgress progress;
                 interrupt.StopOnSignal(&progress);
                 const std::optional<std::int32_t> credit = reader::ReadCard(
                     *port, timing, request.portBase, request.delayCount, read.image, progress);
                 interrupt.StopOnSignal(nullptr);
+                greeted();
                 if (!credit) {
                     whole = false;
                     return;
@@ -95,11 +99,13 @@ std::vector<CardRead> ReadAll(const Request& request, const reader::PortOpener& 
     return reads;
 }
 
-void AddAccessJson(Json& object, const std::optional<ports::PortAssessment>& assessment) {
+void AddAccessJson(Json& object, const std::optional<ports::PortAssessment>& assessment,
+                   const std::optional<std::string>& firmware) {
     object["access"] = nullptr;
     if (assessment && assessment->access) {
         object["access"] = ports::AccessName(*assessment->access);
     }
+    object["firmware"] = firmware ? Json(*firmware) : Json(nullptr);
 }
 
 } // namespace
@@ -117,7 +123,8 @@ int ReadCommand(const Request& request, System& system) {
     if (assessment && assessment->passedOver) {
         PrintNote(system.err, ports::AdviceLine(*assessment->passedOver));
     }
-    const std::vector<CardRead> reads = ReadAll(request, openPort, system.timing);
+    std::optional<std::string> firmware;
+    const std::vector<CardRead> reads = ReadAll(request, openPort, system.timing, firmware);
 
     const std::vector<int> differing = DifferingBits(reads);
     if (!differing.empty()) {
@@ -132,7 +139,7 @@ int ReadCommand(const Request& request, System& system) {
             object["credit_dinars"] = nullptr;
             object["source"] = source;
             AddSettleJson(object, ReadSettle(request, assessment));
-            AddAccessJson(object, assessment);
+            AddAccessJson(object, assessment, firmware);
             object["reads"] = reads.size();
             object["agree"] = false;
             object["differing_bits"] = differing;
@@ -147,7 +154,7 @@ int ReadCommand(const Request& request, System& system) {
     if (request.json) {
         Json object = ImageJson(read.image, read.creditUnits, source);
         AddSettleJson(object, ReadSettle(request, assessment));
-        AddAccessJson(object, assessment);
+        AddAccessJson(object, assessment, firmware);
         object["reads"] = reads.size();
         object["agree"] = true;
         object["differing_bits"] = Json::array();

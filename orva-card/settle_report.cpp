@@ -8,6 +8,9 @@ std::optional<ports::LineSettle> AssessedSettle(const ports::PortAssessment& ass
     if (assessment.access == ports::PortAccessWay::BitBang) {
         return ports::LineSettle{{}, "the board's chip clocks the card itself, in bit-bang"};
     }
+    if (assessment.port.kind == ports::PortKind::Board) {
+        return ports::LineSettle{{}, "the reader board clocks the card itself"};
+    }
     return ports::PortSettle(assessment.port);
 }
 
@@ -16,10 +19,11 @@ std::optional<ports::LineSettle> ReadSettle(const Request& request,
     if (request.demo) {
         return ports::LineSettle{{}, "the demo card answers at once"};
     }
-    if (!port || port->port.kind != ports::PortKind::Serial) {
+    if (!port || port->port.kind == ports::PortKind::Parallel) {
         return ports::LineSettle{{}, "a parallel port's status register shows the card at once"};
     }
-    if (request.settle && port->access != ports::PortAccessWay::BitBang) {
+    if (request.settle && port->port.kind == ports::PortKind::Serial &&
+        port->access != ports::PortAccessWay::BitBang) {
         return ports::LineSettle{*request.settle, "given with --settle"};
     }
     return AssessedSettle(*port);

@@ -76,14 +76,20 @@ std::vector<OfferedPort> OfferedPorts(const std::vector<ListedPort>& listed) {
         offered.push_back(Offer(base, listed));
     }
     std::uint16_t key = 0;
+    const auto nextKey = [&] {
+        do {
+            ++key;
+        } while (FindOfferedPort(offered, key) != nullptr);
+        return key;
+    };
     for (const ListedPort& port : listed) {
         if (port.kind != PortKind::Serial) {
             continue;
         }
-        do {
-            ++key;
-        } while (FindOfferedPort(offered, key) != nullptr);
-        offered.push_back({key, port.name, port, PortKind::Serial});
+        if (!port.driver || SettleFor(*port.driver)) {
+            offered.push_back({nextKey(), port.name, port, PortKind::Serial});
+        }
+        offered.push_back({nextKey(), port.name + " (board)", port, PortKind::Board});
     }
     return offered;
 }
@@ -138,20 +144,34 @@ const OfferedPort* OfferedPortNamed(const std::vector<OfferedPort>& offered,
         // A port without a device has no device name: an empty name is none of them.
         if (port.listed &&
             (card::AsciiLower(port.listed->name) == lowered ||
-             (port.listed->device && card::AsciiLower(*port.listed->device) == lowered))) {
+             (port.listed->device && card::AsciiLower(*port.listed->device) == lowered) ||
+             (port.kind == PortKind::Board && card::AsciiLower(port.name) == lowered))) {
             return &port;
         }
     }
     return nullptr;
 }
 
+const OfferedPort* BoardOn(const std::vector<OfferedPort>& offered, const OfferedPort& port) {
+    if (port.kind == PortKind::Board) {
+        return &port;
+    }
+    const auto found = std::find_if(offered.begin(), offered.end(), [&](const OfferedPort& board) {
+        return port.kind == PortKind::Serial && board.kind == PortKind::Board &&
+               board.listed == port.listed;
+    });
+    return found == offered.end() ? nullptr : &*found;
+}
+
 std::string OfferedPortList(const std::vector<OfferedPort>& offered) {
     std::string list;
     for (const OfferedPort& port : offered) {
         std::string names = port.base == Lpt1Base ? "lpt1" : port.base == Lpt2Base ? "lpt2" : "";
-        if (port.listed && port.listed->device) {
+        // A board's entry is named for its serial port already.
+        if (port.kind != PortKind::Board && port.listed && port.listed->device) {
             // A serial port's box name is the system's own already.
-            const std::string name = port.kind == PortKind::Serial ? "" : port.listed->name + ", ";
+            const std::string name =
+                port.kind == PortKind::Parallel ? port.listed->name + ", " : "";
             names += (names.empty() ? "" : ", ") + name + *port.listed->device;
         }
         list += (list.empty() ? "" : ", ") + port.name + (names.empty() ? "" : " (" + names + ")");

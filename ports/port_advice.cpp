@@ -1,5 +1,7 @@
 #include "ports/port_advice.h"
 
+#include "board_protocol.h"
+
 #include "card/ascii_text.h"
 
 #include <tuple>
@@ -13,6 +15,10 @@ const char WhichPort[] = "Which port?";
 const char OnWindows[] = "On Windows";
 const char SerialOnLinux[] = "A serial adapter on Linux";
 const char SerialBoard[] = "A USB-serial board instead";
+const char ReaderBoard[] = "A reader board (Arduino Uno or Nano)";
+// Where the firmware that comes with the program is, on either system.
+const char FirmwarePlace[] = "orva-board.hex, in /usr/share/orva-reader/board on Linux and in the "
+                             "board folder beside orva-reader.exe on Windows";
 
 // One cause in the words of both programs: orva-card's line is "lead: command, tail", the
 // window's box the sentence, the command on a line of its own, and where the README tells more.
@@ -189,16 +195,33 @@ Words WordsFor(const PortAdvice& advice) {
                 "installed, plug the board in again.",
             SerialOnLinux};
     }
-    case Cause::NoCtsLine: {
-        const std::string driver = advice.reason.value_or("");
-        const std::string its = driver.empty() ? "its driver" : "its driver, " + driver + ",";
-        return {its + " reports no CTS line, so no card can be read through it: use a "
-                      "USB-serial board with a CH340, PL2303, CP2102 or FT232R chip",
+    case Cause::NoBoardAnswer: {
+        const std::string name = advice.reason.value_or("the port");
+        return {"upload the reader board's firmware (" + std::string(FirmwarePlace) +
+                    "), and check that the board is on " + name,
                 "", "",
-                "This port cannot read a card: " + its +
-                    " reports no CTS line. Use a USB-serial board with a CH340, PL2303, CP2102 "
-                    "or FT232R chip.",
-                SerialBoard};
+                "Upload the reader board's firmware (" + std::string(FirmwarePlace) +
+                    "), and check that the board is on " + name + ".",
+                ReaderBoard};
+    }
+    case Cause::BoardOtherProtocol: {
+        const std::string board = advice.reason.value_or("its firmware is of another version");
+        return {board + ", this program protocol " + std::to_string(BoardProtocol) +
+                    ": upload the firmware that comes with this program (" +
+                    std::string(FirmwarePlace) + ")",
+                "", "",
+                "The reader board's firmware is of another version: " + board +
+                    ", this program protocol " + std::to_string(BoardProtocol) +
+                    ". Upload the firmware that comes with this program (" +
+                    std::string(FirmwarePlace) + ").",
+                ReaderBoard};
+    }
+    case Cause::BoardReadFails: {
+        const std::string why = advice.reason.value_or("its answer was garbled");
+        return {why + ": check the board's USB cable and the card's wires, then read again", "", "",
+                "The reader board's answer failed: " + why +
+                    ". Check the board's USB cable and the card's wires, then read again.",
+                ReaderBoard};
     }
     }
     return {};

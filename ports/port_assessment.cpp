@@ -25,7 +25,7 @@ PortAssessment Assess(const OfferedPort& port, const std::vector<PortWay>& ways,
             }
             continue;
         }
-        // Busy or unsuitable: no later way may be tried.
+        // Busy: no later way may be tried.
         assessment.state = answer.state;
         assessment.advice = answer.advice;
         if (answer.state == PortState::Ready) {
@@ -40,7 +40,7 @@ PortAssessment Assess(const OfferedPort& port, const std::vector<PortWay>& ways,
         assessment.advice = *assessment.passedOver;
         assessment.passedOver.reset();
     }
-    if (assessment.state == PortState::Busy || assessment.state == PortState::Unsuitable) {
+    if (assessment.state == PortState::Busy) {
         assessment.passedOver.reset();
     }
     return assessment;
@@ -51,14 +51,6 @@ PortAssessment Assess(const OfferedPort& port, const std::vector<PortWay>& ways,
 PortAssessment AssessPort(const OfferedPort& port, const std::vector<PortWay>& ways) {
     const PortWay* readyWay = nullptr;
     return Assess(port, ways, &readyWay);
-}
-
-std::optional<WayAnswer> UnsuitableAnswer(const ListedPort& port) {
-    if (port.driver && !SettleFor(*port.driver)) {
-        return WayAnswer{PortState::Unsuitable,
-                         {Cause::NoCtsLine, std::nullopt, port.driver->name}};
-    }
-    return std::nullopt;
 }
 
 Opening OpeningOf(std::unique_ptr<reader::PortIo> port) {
@@ -74,6 +66,8 @@ const char* AccessName(PortAccessWay access) {
         return "serial";
     case PortAccessWay::BitBang:
         return "bit-bang";
+    case PortAccessWay::Board:
+        return "board";
     case PortAccessWay::Direct:
         break;
     }
@@ -89,8 +83,6 @@ std::string StateText(const PortAssessment& assessment) {
                ")";
     case PortState::Busy:
         return "busy: held by " + assessment.advice.holder.value_or("another program");
-    case PortState::Unsuitable:
-        return "unsuitable (no CTS)";
     case PortState::Refused:
         break;
     }
@@ -132,9 +124,6 @@ std::unique_ptr<reader::PortIo> OpenByWays(const OfferedPort& port,
     }
     if (last.state == PortState::Ready && gone) {
         last.advice = gone();
-    }
-    if (last.state == PortState::Unsuitable) {
-        return std::make_unique<UnsuitablePort>(last.advice);
     }
     return std::make_unique<RefusedPort>(last.advice);
 }

@@ -25,9 +25,6 @@ std::uint16_t StandInPort::ReadPort(std::uint16_t) {
 
 RefusedPort::RefusedPort(PortAdvice advice) : StandInPort(Refusal(advice)) {}
 
-UnsuitablePort::UnsuitablePort(PortAdvice advice)
-    : StandInPort(std::make_exception_ptr(PortUnsuitable(std::move(advice)))) {}
-
 BusyPort::BusyPort(PortAdvice advice)
     : StandInPort(std::make_exception_ptr(PortBusy(std::move(advice)))) {}
 

@@ -9,6 +9,8 @@
 #   package   building the Debian package
 #   package-check  the checkers of `make test-package`
 #   pictures  redrawing the pictures from their SVG sources
+#   board     building the reader board's firmware as the Arduino IDE does, and the simulated
+#             chip that its tests run it in
 set -eu
 
 packages="build-essential cmake qt6-base-dev qt6-base-dev-tools \
@@ -25,6 +27,8 @@ wine wine64 fonts-wine dpkg-dev ninja-build nsis" ;;
     package) packages="$packages dpkg-dev file" ;;
     package-check) packages="$packages lintian desktop-file-utils appstream man-db" ;;
     pictures) packages="$packages librsvg2-bin icoutils" ;;
+    board) packages="$packages arduino-builder arduino-core-avr gcc-avr avr-libc libsimavr-dev \
+libelf-dev" ;;
     *)
         echo "install-deps.sh: unknown group '$group'" >&2
         exit 2

@@ -22,6 +22,12 @@ done
 sed 's/$/\r/' "$here/README.txt" >"$stage/README.txt"
 sed 's/$/\r/' "$source_dir/LICENSE" >"$stage/LICENSE.txt"
 cp "$source_dir/resources/pictures/wiring.png" "$source_dir/docs/serial-wiring.svg" "$stage/"
+# The reader board's sketch, as the Arduino IDE opens it, and its firmware (`make firmware`).
+firmware=$(sed -n 's/^ORVA_BOARD_FIRMWARE_DIR:PATH=//p' "$build/CMakeCache.txt")
+mkdir -p "$stage/board/orva-board"
+cp "$source_dir/firmware/orva-board/orva-board.ino" "$source_dir/firmware/orva-board/board_version.h" \
+    "$stage/board/orva-board/"
+cp "$firmware/orva-board.hex" "$stage/board/"
 
 (cd "$build/download" && cmake -E tar cf "$build/$name.zip" --format=zip "$name")
 makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DOUTFILE="$build/$name-setup.exe" \

@@ -66,6 +66,23 @@ PortWay DirectWay(const OfferedPort& port, bool kernelListsPorts, const KernelPo
     return way;
 }
 
+// Why a serial port's tty is refused, judged without opening it: an open would raise DTR and
+// RTS, and the last close drop them. A read learns of an exclusive holder out of sight.
+std::optional<WayAnswer> RefusedTty(const ListedPort& listed, const KernelPortAccess& kernel) {
+    if (!listed.device) {
+        return WayAnswer{PortState::Refused, {Cause::NoSerialDevice, std::nullopt}};
+    }
+    switch (kernel.tty(listed)) {
+    case TtyAccess::Opens:
+        return std::nullopt;
+    case TtyAccess::Denied:
+        return WayAnswer{PortState::Refused, {Cause::NotInGroupDialout, std::nullopt}};
+    case TtyAccess::Missing:
+        break;
+    }
+    return WayAnswer{PortState::Refused, {Cause::NoSerialDevice, std::nullopt}};
+}
+
 // Busy while another program has the serial port's tty open.
 std::optional<WayAnswer> HeldTty(const ListedPort& listed, const KernelPortAccess& kernel) {
     if (const auto holder = listed.device ? kernel.ttyHolder(listed) : std::nullopt) {
@@ -83,30 +100,25 @@ PortWay TtyWay(const ListedPort& listed, std::uint16_t base, const KernelPortAcc
     };
     way.gone = [] { return PortAdvice{Cause::NoSerialDevice}; };
     way.assess = [listed, &kernel]() -> WayAnswer {
-        if (const auto unsuitable = UnsuitableAnswer(listed)) {
-            return *unsuitable;
-        }
-        if (!listed.device) {
-            return {PortState::Refused, {Cause::NoSerialDevice, std::nullopt}};
-        }
         // A program that has the port open would see its lines move under it, and move them.
         if (const auto held = HeldTty(listed, kernel)) {
             return *held;
         }
-        // Judged without opening the device: an open would raise DTR and RTS, and the last close
-        // drop them. A read learns of an exclusive holder out of sight.
-        switch (kernel.tty(listed)) {
-        case TtyAccess::Opens:
-            return {PortState::Ready, {}};
-        case TtyAccess::Denied:
-            return {PortState::Refused, {Cause::NotInGroupDialout, std::nullopt}};
-        case TtyAccess::Missing:
-            break;
-        }
-        return {PortState::Refused, {Cause::NoSerialDevice, std::nullopt}};
+        return RefusedTty(listed, kernel).value_or(WayAnswer{PortState::Ready, {}});
     };
     way.open = [listed, base, &kernel](std::chrono::milliseconds) {
         return kernel.openTty(listed, base);
+    };
+    return way;
+}
+
+// A reader board on the serial port: its tty, as for the modem lines, but a read talks to the
+// board instead of moving the lines.
+PortWay BoardWay(const ListedPort& listed, std::uint16_t base, const KernelPortAccess& kernel) {
+    PortWay way = TtyWay(listed, base, kernel);
+    way.access = PortAccessWay::Board;
+    way.open = [listed, base, &kernel](std::chrono::milliseconds) {
+        return kernel.openBoard(listed, base);
     };
     return way;
 }
@@ -145,6 +157,9 @@ PortWay BitBangWay(const ListedPort& listed, const UsbDevice& usb, const BitBang
 
 std::vector<PortWay> LinuxPortWays(const OfferedPort& port, bool kernelListsPorts,
                                    const KernelPortAccess& kernel) {
+    if (port.kind == PortKind::Board && port.listed) {
+        return {BoardWay(*port.listed, port.base, kernel)};
+    }
     if (port.kind == PortKind::Serial && port.listed) {
         std::vector<PortWay> ways;
         const std::optional<UsbDevice>& usb = port.listed->usb;
@@ -185,6 +200,9 @@ KernelPortAccess ThisKernel(const std::string& procRoot, const std::string& devi
     };
     kernel.openTty = [](const ListedPort& port, std::uint16_t base) {
         return OpenTtyPort(port.device.value_or(""), base);
+    };
+    kernel.openBoard = [](const ListedPort& port, std::uint16_t base) {
+        return OpenBoardTty(port.device.value_or(""), port.name, base);
     };
     kernel.lineGrabbers = [processRoot] { return RunningLineGrabbers(processRoot); };
     kernel.usbDevice = [](const UsbDevice& usb) { return TtyRights(UsbNode(usb)); };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bit_bang.h"
+#include "board_tty.h"
 #include "direct_io_port.h"
 #include "parport_records.h"
 #include "ports/machine_ports.h"
@@ -29,6 +30,8 @@ struct KernelPortAccess {
     std::function<TtyAccess(const ListedPort&)> tty;
     std::function<std::optional<std::string>(const ListedPort&)> ttyHolder;
     std::function<Opening(const ListedPort&, std::uint16_t base)> openTty;
+    // A reader board on the serial port.
+    std::function<Opening(const ListedPort&, std::uint16_t base)> openBoard;
     // The services known to take serial boards that run now: "ModemManager, brltty".
     std::function<std::optional<std::string>()> lineGrabbers;
     // A USB-serial board's USB device, and its chip in bit-bang.
@@ -37,7 +40,8 @@ struct KernelPortAccess {
 };
 
 // Linux's ways to a port, in order: the kernel's device (ppdev) for a parallel port it lists, then
-// direct I/O; for a serial port its chip's bit-bang where it has one, then the tty.
+// direct I/O; for a serial port its chip's bit-bang where it has one, then the tty; for a reader
+// board its tty.
 // kernelListsPorts: whether the kernel lists any parallel port at all.
 std::vector<PortWay> LinuxPortWays(const OfferedPort& port, bool kernelListsPorts,
                                    const KernelPortAccess& kernel);

@@ -45,47 +45,6 @@ DCB ForTheProgram(DCB settings) {
     return settings;
 }
 
-// The system's own words for an error, and its number: "Access is denied (error 5)".
-std::string SystemReason(DWORD error) {
-    wchar_t* text = nullptr;
-    const DWORD length = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring wide = length > 0 ? std::wstring(text, length) : std::wstring();
-    ::LocalFree(text);
-    while (!wide.empty() && (wide.back() == L'.' || wide.back() == L' ' || wide.back() == L'\r' ||
-                             wide.back() == L'\n')) {
-        wide.pop_back();
-    }
-    std::string reason;
-    if (!wide.empty()) {
-        const int size = ::WideCharToMultiByte(
-            CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-        reason.resize(static_cast<std::size_t>(size));
-        ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), reason.data(),
-                              size, nullptr, nullptr);
-        reason += " ";
-    }
-    return reason + "(error " + std::to_string(error) + ")";
-}
-
-// What a failed open tells: ERROR_ACCESS_DENIED on a COM port means that another program has
-// it open, since Windows opens a COM port for one program at a time.
-Opening OpeningAfter(DWORD error) {
-    switch (error) {
-    case ERROR_ACCESS_DENIED:
-        return {OpenOutcome::Busy, nullptr};
-    case ERROR_FILE_NOT_FOUND:
-        return {OpenOutcome::Unavailable, nullptr};
-    default:
-        break;
-    }
-    const std::string reason = SystemReason(error);
-    return {OpenOutcome::Failed,
-            std::make_unique<FailedPort>(SerialPortFailure("open", reason),
-                                         PortAdvice{Cause::ComPortFails, std::nullopt, reason})};
-}
-
 [[noreturn]] void FailLines(const char* step) {
     throw PortFailed(SerialPortFailure(step, SystemReason(::GetLastError())),
                      {Cause::SerialPortFails});
@@ -149,10 +108,48 @@ Opening Failed(CommCalls& calls, HANDLE port) {
 
 } // namespace
 
+std::string SystemReason(DWORD error) {
+    wchar_t* text = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring wide = length > 0 ? std::wstring(text, length) : std::wstring();
+    ::LocalFree(text);
+    while (!wide.empty() && (wide.back() == L'.' || wide.back() == L' ' || wide.back() == L'\r' ||
+                             wide.back() == L'\n')) {
+        wide.pop_back();
+    }
+    std::string reason;
+    if (!wide.empty()) {
+        const int size = ::WideCharToMultiByte(
+            CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+        reason.resize(static_cast<std::size_t>(size));
+        ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), reason.data(),
+                              size, nullptr, nullptr);
+        reason += " ";
+    }
+    return reason + "(error " + std::to_string(error) + ")";
+}
+
+Opening OpeningAfterComError(DWORD error) {
+    switch (error) {
+    case ERROR_ACCESS_DENIED:
+        return {OpenOutcome::Busy, nullptr};
+    case ERROR_FILE_NOT_FOUND:
+        return {OpenOutcome::Unavailable, nullptr};
+    default:
+        break;
+    }
+    const std::string reason = SystemReason(error);
+    return {OpenOutcome::Failed,
+            std::make_unique<FailedPort>(SerialPortFailure("open", reason),
+                                         PortAdvice{Cause::ComPortFails, std::nullopt, reason})};
+}
+
 Opening OpenComPort(const std::wstring& path, std::uint16_t portBase, CommCalls& calls) {
     const HANDLE port = calls.Open(path);
     if (port == INVALID_HANDLE_VALUE) {
-        return OpeningAfter(::GetLastError());
+        return OpeningAfterComError(::GetLastError());
     }
     DCB found{};
     found.DCBlength = sizeof(found);

@@ -24,6 +24,17 @@ public:
         return ::GetCommModemStatus(port, &status) != FALSE;
     }
     void Close(HANDLE port) override { ::CloseHandle(port); }
+    bool SetTimeouts(HANDLE port, const COMMTIMEOUTS& timeouts) override {
+        COMMTIMEOUTS copy = timeouts;
+        return ::SetCommTimeouts(port, &copy) != FALSE;
+    }
+    bool Write(HANDLE port, const std::uint8_t* bytes, DWORD size, DWORD& written) override {
+        return ::WriteFile(port, bytes, size, &written, nullptr) != FALSE;
+    }
+    bool Read(HANDLE port, std::uint8_t* bytes, DWORD size, DWORD& got) override {
+        return ::ReadFile(port, bytes, size, &got, nullptr) != FALSE;
+    }
+    bool Purge(HANDLE port, DWORD flags) override { return ::PurgeComm(port, flags) != FALSE; }
 };
 
 } // namespace

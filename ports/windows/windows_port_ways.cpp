@@ -15,14 +15,19 @@ PortWay ComWay(const ListedPort& listed, std::uint16_t base, const WindowsPortAc
     way.gone = [] { return PortAdvice{Cause::NoComPort}; };
     // Listed as present: whether another program has it open only an open can tell, and an
     // open may block for seconds (a Bluetooth port) or move the lines. A read finds out.
-    way.assess = [listed]() -> WayAnswer {
-        if (const auto unsuitable = UnsuitableAnswer(listed)) {
-            return *unsuitable;
-        }
-        return {PortState::Ready, {}};
-    };
+    way.assess = [] { return WayAnswer{PortState::Ready, {}}; };
     way.open = [listed, base, &system](std::chrono::milliseconds) {
         return system.openCom(listed, base);
+    };
+    return way;
+}
+
+// A reader board on the COM port: opened as the port is, but a read talks to the board.
+PortWay BoardWay(const ListedPort& listed, std::uint16_t base, const WindowsPortAccess& system) {
+    PortWay way = ComWay(listed, base, system);
+    way.access = PortAccessWay::Board;
+    way.open = [listed, base, &system](std::chrono::milliseconds) {
+        return system.openBoard(listed, base);
     };
     return way;
 }
@@ -45,6 +50,9 @@ Cause WithoutInpOut(bool listed, bool listsParallelPorts) {
 
 std::vector<PortWay> WindowsPortWays(const OfferedPort& port, bool listsParallelPorts,
                                      const WindowsPortAccess& system) {
+    if (port.kind == PortKind::Board && port.listed) {
+        return {BoardWay(*port.listed, port.base, system)};
+    }
     if (port.kind == PortKind::Serial && port.listed) {
         return {ComWay(*port.listed, port.base, system)};
     }
@@ -80,10 +88,15 @@ std::vector<PortWay> WindowsPortWays(const OfferedPort& port, bool listsParallel
 }
 
 WindowsPortAccess ThisWindows() {
-    return {[] { return ProbeInpOut(InpOutLibrary); }, [] { return OpenInpOutPort(InpOutLibrary); },
-            PortInstructionsGranted, OpenPortInstructions,
+    return {[] { return ProbeInpOut(InpOutLibrary); },
+            [] { return OpenInpOutPort(InpOutLibrary); },
+            PortInstructionsGranted,
+            OpenPortInstructions,
             [](const ListedPort& port, std::uint16_t base) {
                 return OpenComPort(DevicePath(port), base, WindowsCommCalls());
+            },
+            [](const ListedPort& port, std::uint16_t base) {
+                return OpenComBoard(DevicePath(port), port.name, base, WindowsCommCalls());
             }};
 }
 

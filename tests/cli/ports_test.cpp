@@ -37,9 +37,10 @@ protected:
     ports::PortWay wayTo(const ports::OfferedPort& port) {
         const std::uint16_t base = port.base;
         ports::PortWay way;
-        way.access = port.kind == ports::PortKind::Serial ? ports::PortAccessWay::Serial
-                     : base == 0x278                      ? ports::PortAccessWay::Direct
-                                                          : ports::PortAccessWay::Ppdev;
+        way.access = port.kind == ports::PortKind::Serial  ? ports::PortAccessWay::Serial
+                     : port.kind == ports::PortKind::Board ? ports::PortAccessWay::Board
+                     : base == 0x278                       ? ports::PortAccessWay::Direct
+                                                           : ports::PortAccessWay::Ppdev;
         way.assess = [this, base] {
             assessed.push_back(base);
             const auto found = answers.find(base);
@@ -101,11 +102,12 @@ TEST_F(PortsMachine, PortsJsonHasEveryFieldOfEachPort) {
     EXPECT_EQ(json["ports"][2],
               nlohmann::json::parse(R"({"name":"$D010","kind":"parallel","base":53264,
         "ecp_base":53272,"device":"/dev/parport0","holder":"none","access":"ppdev",
-        "state":"ready","advice":"","passed_over":null,"settle_ms":null,"settle_reason":null})"));
+        "state":"ready","advice":"","passed_over":null,"settle_ms":null,"settle_reason":null,
+        "firmware":null})"));
     EXPECT_EQ(json["ports"][1],
               nlohmann::json::parse(R"({"name":"$278","kind":"parallel","base":632,
         "ecp_base":null,"device":null,"holder":null,"access":"direct","state":"ready",
-        "advice":"","passed_over":null,"settle_ms":null,"settle_reason":null})"));
+        "advice":"","passed_over":null,"settle_ms":null,"settle_reason":null,"firmware":null})"));
     const auto& busy = json["ports"][0];
     EXPECT_EQ(busy["state"], "busy");
     EXPECT_EQ(busy["holder"], "lp");
@@ -197,29 +199,79 @@ protected:
         board.driver = ports::SerialDriver{"ch341-uart", std::chrono::microseconds(200)};
         listed.push_back(board);
     }
-    // The number the board is known by: none of the parallel ports' bases.
+    // The number the board is known by: none of the parallel ports' bases; then the number of
+    // a reader board on its port.
     static constexpr std::uint16_t Board = 1;
+    static constexpr std::uint16_t ReaderBoard = 2;
 };
 
 TEST_F(SerialMachine, PortsListsTheBoardAfterTheParallelPortsWithItsKindDeviceAndNoBase) {
     answers[Board] = Ready;
+    answers[ReaderBoard] = Ready;
     const Outcome outcome = Run({"ports", "--json"});
     EXPECT_EQ(outcome.status, 0);
     const auto json = nlohmann::json::parse(outcome.out);
-    ASSERT_EQ(json["ports"].size(), 4u) << outcome.out;
+    ASSERT_EQ(json["ports"].size(), 5u) << outcome.out;
     EXPECT_EQ(json["ports"][3], nlohmann::json::parse(R"({"name":"ttyUSB0","kind":"serial",
         "base":null,"ecp_base":null,"device":"/dev/ttyUSB0","holder":null,"access":"serial",
         "state":"ready","advice":"","passed_over":null,"settle_ms":0.5,
-        "settle_reason":"ch341-uart reports the lines by interrupt every 0.2 ms"})"));
+        "settle_reason":"ch341-uart reports the lines by interrupt every 0.2 ms",
+        "firmware":null})"));
+    // A reader board on the same port, listed without opening it: the firmware it should have.
+    EXPECT_EQ(json["ports"][4], nlohmann::json::parse(R"json({"name":"ttyUSB0 (board)",
+        "kind":"board","base":null,"ecp_base":null,"device":"/dev/ttyUSB0","holder":null,
+        "access":"board","state":"ready","advice":"","passed_over":null,"settle_ms":0.0,
+        "settle_reason":"the reader board clocks the card itself","firmware":"1.0"})json"));
 }
 
 TEST_F(SerialMachine, PortsTellsTheBoardsWaitAndWhy) {
     answers[Board] = Ready;
+    answers[ReaderBoard] = Ready;
     const auto lines = Lines(Run({"ports"}).out);
-    ASSERT_EQ(lines.size(), 8u);
-    EXPECT_EQ(lines[6], "ttyUSB0  /dev/ttyUSB0   ready (serial)");
+    ASSERT_EQ(lines.size(), 10u);
+    EXPECT_EQ(lines[6], "ttyUSB0          /dev/ttyUSB0   ready (serial)");
     EXPECT_EQ(lines[7], "  waits 0.5 ms after each change of the lines: ch341-uart reports the "
                         "lines by interrupt every 0.2 ms");
+    EXPECT_EQ(lines[8], "ttyUSB0 (board)  /dev/ttyUSB0   ready (board)");
+    EXPECT_EQ(lines[9], "  no wait after a change of the lines: the reader board clocks the card "
+                        "itself");
+}
+
+// --board names the reader board on the serial port, which has a number of its own.
+TEST_F(SerialMachine, ABoardIsReadThroughItsOwnEntry) {
+    answers[Board] = Ready;
+    answers[ReaderBoard] = Ready;
+    for (const std::vector<std::string>& port :
+         {std::vector<std::string>{"--port", "ttyUSB0", "--board"},
+          std::vector<std::string>{"--port", "ttyUSB0 (board)"}}) {
+        opened.clear();
+        std::vector<std::string> arguments{"read", "--json"};
+        arguments.insert(arguments.end(), port.begin(), port.end());
+        const Outcome outcome = Run(arguments);
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(opened, (std::vector<std::uint16_t>{ReaderBoard}));
+        const auto json = nlohmann::json::parse(outcome.out);
+        EXPECT_EQ(json.at("access"), "board");
+        EXPECT_EQ(json.at("source"), "port /dev/ttyUSB0");
+        EXPECT_EQ(json.at("settle_reason"), "the reader board clocks the card itself");
+        EXPECT_EQ(json.at("bytes").get<Bytes>(), DemoBytes());
+    }
+    opened.clear();
+    const Outcome lines = Run({"lines", "--port", "/dev/ttyUSB0", "--board", "--rst", "1"});
+    EXPECT_EQ(lines.status, 0) << lines.err;
+    EXPECT_EQ(opened, (std::vector<std::uint16_t>{ReaderBoard}));
+}
+
+TEST_F(SerialMachine, BoardWithoutASerialPortIsBadUsage) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"read", "--port", "lpt1", "--board"},
+          std::vector<std::string>{"read", "--board"},
+          std::vector<std::string>{"lines", "--port", "$D010", "--board"}}) {
+        const Outcome outcome = Run(arguments);
+        EXPECT_EQ(outcome.status, 2) << arguments[1];
+        EXPECT_NE(outcome.err.find("--board"), std::string::npos) << outcome.err;
+    }
+    EXPECT_TRUE(opened.empty());
 }
 
 // An FT232R board: its chip's bit-bang first, then its tty, as Linux offers them.
@@ -250,8 +302,8 @@ const ports::WayAnswer NoUsbDevice{PortState::Refused,
 
 TEST_F(FtdiMachine, ABitBangReadSaysSoAndNeedsNoWait) {
     const auto lines = Lines(Run({"ports"}).out);
-    ASSERT_EQ(lines.size(), 8u);
-    EXPECT_EQ(lines[6], "ttyUSB0  /dev/ttyUSB0   ready (bit-bang)");
+    ASSERT_EQ(lines.size(), 10u);
+    EXPECT_EQ(lines[6], "ttyUSB0          /dev/ttyUSB0   ready (bit-bang)");
     EXPECT_EQ(lines[7], "  no wait after a change of the lines: the board's chip clocks the card "
                         "itself, in bit-bang");
     const Outcome read = Run({"read", "--port", "ttyUSB0", "--json", "--settle", "5"});
@@ -280,39 +332,30 @@ TEST_F(FtdiMachine, AReadWithoutTheUsbDeviceTakesTheModemLinesAndSaysWhy) {
     EXPECT_EQ(nlohmann::json::parse(read.out).at("access"), "serial");
 }
 
-// A modem's ACM port: its driver reports CTS always asserted.
+// An Uno's ACM port: its driver reports CTS always asserted, so it can only be a reader board's.
 class AcmMachine : public SerialMachine {
 protected:
     AcmMachine() {
         listed.back().name = "ttyACM0";
         listed.back().device = "/dev/ttyACM0";
         listed.back().driver = ports::SerialDriver{"cdc_acm"};
-        answers[Board] = {PortState::Unsuitable, {Cause::NoCtsLine, std::nullopt, "cdc_acm"}};
+        answers[Board] = Ready;
     }
 };
 
-TEST_F(AcmMachine, PortsListsAPortWithoutCtsAsUnsuitableWithItsAdvice) {
+TEST_F(AcmMachine, PortsListsItAsABoardAndAReadThereTakesTheBoard) {
     const Outcome outcome = Run({"ports"});
     const auto lines = Lines(outcome.out);
     ASSERT_EQ(lines.size(), 8u) << outcome.out;
-    EXPECT_EQ(lines[6], "ttyACM0  /dev/ttyACM0   unsuitable (no CTS)");
-    EXPECT_EQ(lines[7], "  its driver, cdc_acm, reports no CTS line, so no card can be read "
-                        "through it: use a USB-serial board with a CH340, PL2303, CP2102 or FT232R "
-                        "chip.");
+    EXPECT_EQ(lines[6], "ttyACM0 (board)  /dev/ttyACM0   ready (board)");
     const auto json = nlohmann::json::parse(Run({"ports", "--json"}).out);
-    EXPECT_EQ(json["ports"][3]["state"], "unsuitable");
-    EXPECT_EQ(json["ports"][3]["settle_ms"], nullptr);
-}
+    EXPECT_EQ(json["ports"][3]["kind"], "board");
+    EXPECT_EQ(json["ports"][3]["access"], "board");
 
-TEST_F(AcmMachine, AReadThereFailsAndOpensNothing) {
-    const Outcome outcome = Run({"read", "--port", "ttyACM0"});
-    EXPECT_EQ(outcome.status, 4);
-    const auto lines = Lines(outcome.err);
-    ASSERT_EQ(lines.size(), 2u) << outcome.err;
-    EXPECT_EQ(lines[0], "orva-card: Serial port unsuitable.");
-    EXPECT_NE(lines[1].find("USB-serial board"), std::string::npos) << lines[1];
-    EXPECT_EQ(outcome.out, "");
-    EXPECT_TRUE(opened.empty());
+    const Outcome read = Run({"read", "--json", "--port", "ttyACM0"});
+    ASSERT_EQ(read.status, 0) << read.err;
+    EXPECT_EQ(opened, (std::vector<std::uint16_t>{Board}));
+    EXPECT_EQ(nlohmann::json::parse(read.out).at("access"), "board");
 }
 
 // The board shows the card's output only 0.3 ms after its lines move, less than the wait its
@@ -360,8 +403,8 @@ TEST_F(SerialMachine, PortsTellsWhoHoldsTheBoardAndHowToStopIt) {
     answers[Board] = {PortState::Busy, {Cause::SerialPortHeld, "ModemManager"}};
     const Outcome outcome = Run({"ports"});
     const auto lines = Lines(outcome.out);
-    ASSERT_EQ(lines.size(), 8u) << outcome.out;
-    EXPECT_EQ(lines[6], "ttyUSB0  /dev/ttyUSB0   busy: held by ModemManager");
+    ASSERT_EQ(lines.size(), 10u) << outcome.out;
+    EXPECT_EQ(lines[6], "ttyUSB0          /dev/ttyUSB0   busy: held by ModemManager");
     EXPECT_NE(lines[7].find("sudo systemctl stop ModemManager"), std::string::npos) << lines[7];
 }
 
@@ -388,7 +431,8 @@ TEST_F(SerialMachine, TheBoardIsNamedInTheListOfPortsAndNoNumberReachesIt) {
     const Outcome outcome = Run({"read", "--port", "1"});
     EXPECT_EQ(outcome.status, 2);
     EXPECT_TRUE(opened.empty());
-    EXPECT_NE(outcome.err.find("$D010 (parport0, /dev/parport0), ttyUSB0 (/dev/ttyUSB0)."),
+    EXPECT_NE(outcome.err.find("$D010 (parport0, /dev/parport0), ttyUSB0 (/dev/ttyUSB0), ttyUSB0 "
+                               "(board)."),
               std::string::npos)
         << outcome.err;
 }

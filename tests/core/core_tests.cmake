@@ -1,6 +1,7 @@
 # The core's tests that run on every system; each system's build adds its own beside them.
 set(portable_core_tests
     ${CMAKE_CURRENT_LIST_DIR}/bit_bang_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/board_port_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/card_credit_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/card_file_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/card_image_test.cpp

@@ -159,14 +159,34 @@ const std::vector<OfferedPort> Mixed = ports::OfferedPorts(
     {Serial("ttyUSB0", "/dev/ttyUSB0"), Listed("parport0", 0x1), Serial("ttyS0", "/dev/ttyS0"),
      Listed("parport1", 0x3), Serial("COM3", "\\\\.\\COM3")});
 
-TEST(SerialPorts, ComeAfterTheParallelOnesInTheOrderListedUnderTheSystemsNames) {
+TEST(SerialPorts, ComeAfterTheParallelOnesInTheOrderListedEachFollowedByItsBoard) {
     EXPECT_EQ(Names(Mixed),
-              (std::vector<std::string>{"$378", "$278", "$1", "$3", "ttyUSB0", "ttyS0", "COM3"}));
-    for (std::size_t i = 4; i < Mixed.size(); ++i) {
+              (std::vector<std::string>{"$378", "$278", "$1", "$3", "ttyUSB0", "ttyUSB0 (board)",
+                                        "ttyS0", "ttyS0 (board)", "COM3", "COM3 (board)"}));
+    for (std::size_t i = 4; i < Mixed.size(); i += 2) {
         EXPECT_EQ(Mixed[i].kind, ports::PortKind::Serial);
+        EXPECT_EQ(Mixed[i + 1].kind, ports::PortKind::Board);
         ASSERT_TRUE(Mixed[i].listed);
         EXPECT_EQ(Mixed[i].listed->name, Mixed[i].name);
+        EXPECT_EQ(Mixed[i + 1].listed, Mixed[i].listed);
+        EXPECT_EQ(ports::BoardOn(Mixed, Mixed[i]), &Mixed[i + 1]);
+        EXPECT_EQ(ports::BoardOn(Mixed, Mixed[i + 1]), &Mixed[i + 1]);
     }
+    EXPECT_EQ(ports::BoardOn(Mixed, Mixed[0]), nullptr);
+}
+
+// An ACM port's driver reports no CTS: the port can only be a board's.
+TEST(SerialPorts, OneWhoseDriverReportsNoCtsIsOnlyABoards) {
+    ListedPort acm = Serial("ttyACM0", "/dev/ttyACM0");
+    acm.driver = ports::SerialDriver{"cdc_acm"};
+    const auto offered = ports::OfferedPorts({acm});
+    EXPECT_EQ(Names(offered), (std::vector<std::string>{"$378", "$278", "ttyACM0 (board)"}));
+    for (const char* name : {"ttyACM0", "/dev/ttyACM0", "ttyacm0 (BOARD)"}) {
+        const OfferedPort* port = ports::OfferedPortNamed(offered, name);
+        ASSERT_NE(port, nullptr) << name;
+        EXPECT_EQ(port->kind, ports::PortKind::Board) << name;
+    }
+    EXPECT_EQ(ports::OfferedPortList(offered), "$378 (lpt1), $278 (lpt2), ttyACM0 (board)");
 }
 
 // Each port is found by its number alone, as the window keeps it.
@@ -190,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
                       std::pair{"/dev/ttyUSB0", "ttyUSB0"}, std::pair{"/DEV/ttyusb0", "ttyUSB0"},
                       std::pair{"\\\\.\\COM3", "COM3"}, std::pair{"\\\\.\\com3", "COM3"},
                       std::pair{"ttys0", "ttyS0"}, std::pair{"com3", "COM3"},
-                      std::pair{"COM3", "COM3"},
+                      std::pair{"COM3", "COM3"}, std::pair{"com3 (board)", "COM3 (board)"},
                       // A hex number is always a parallel port's base.
                       std::pair{"1", "$1"}, std::pair{"$3", "$3"}));
 

@@ -212,9 +212,11 @@ protected:
 };
 
 TEST_F(SerialBoardForm, TheBoardComesLastUnderItsSystemNameAndChoosingItReadsThroughIt) {
-    ASSERT_EQ(form().ComboBox1->count(), 4);
+    ASSERT_EQ(form().ComboBox1->count(), 5);
     EXPECT_EQ(form().ComboBox1->itemText(2), "$D010");
     EXPECT_EQ(form().ComboBox1->itemText(3), "ttyUSB0");
+    // A reader board on it, which the box offers beside it.
+    EXPECT_EQ(form().ComboBox1->itemText(4), "ttyUSB0 (board)");
     EXPECT_EQ(PortBase, 0x378);
 
     type(QStringLiteral("ttyusb0"));
@@ -227,6 +229,12 @@ TEST_F(SerialBoardForm, TheBoardComesLastUnderItsSystemNameAndChoosingItReadsThr
     EXPECT_EQ(opened, (std::vector<std::uint16_t>{board}));
     EXPECT_EQ(Card.CardBytes[1], reader::DemoCardImage[0]);
     EXPECT_EQ(form().ComboBox1->currentText(), "ttyUSB0");
+
+    type(QStringLiteral("ttyUSB0 (board)"));
+    QTest::keyClick(form().ComboBox1->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(form().ComboBox1->currentText(), "ttyUSB0 (board)");
+    EXPECT_NE(PortBase, board);
+    EXPECT_NE(PortBase, 0x378);
 
     // Back to a parallel port, by its base as before.
     type(QStringLiteral("$D010"));

@@ -69,7 +69,7 @@ stop_board() {
 
 # run_ports USER [PROGRAM]: orva-card ports as USER; prints, for each port, its state and
 # device and the advice under it, with spaces as underscores: 378=ready_(ppdev)
-# dev378=/dev/parport1 advice278=... ttyUSB0=ready_(serial)
+# dev378=/dev/parport1 advice278=... ttyUSB0=ready_(serial) ttyUSB0(board)=ready_(board)
 run_ports() {
     if [ "$1" = root ]; then
         ${2:-orva-card} ports >/tmp/ports 2>&1
@@ -77,9 +77,10 @@ run_ports() {
         su -s /bin/sh "$1" -c "${2:-orva-card} ports" >/tmp/ports 2>&1
     fi
     echo "status=$?"
-    awk '/^[^ ]/ { n = $1; sub(/^[$]/, "", n); s = $3; for (i = 4; i <= NF; i++) s = s "_" $i
+    sed 's/^\([^ ]*\) (board)/\1(board)/' /tmp/ports |
+        awk '/^[^ ]/ { n = $1; sub(/^[$]/, "", n); s = $3; for (i = 4; i <= NF; i++) s = s "_" $i
                   printf " %s=%s dev%s=%s", n, s, n, $2; last = n; next }
-         /^  / { a = substr($0, 3); gsub(/ /, "_", a); printf " advice%s=%s", last, a }' /tmp/ports
+         /^  / { a = substr($0, 3); gsub(/ /, "_", a); printf " advice%s=%s", last, a }'
 }
 
 # finish NAME: says whether the kernel logged a hung task or a stuck claim, then powers off.
@@ -94,10 +95,15 @@ finish() {
     poweroff -f
 }
 
-# The emulated boards' boot: run.sh boots the PC a second time, on another clock, for them.
+# The emulated boards' boot: run.sh boots the PC a second time, on another clock, for them, and a
+# third time, on the ordinary clock, to plug them in and out.
 if grep -q -w orva.boards /proc/cmdline; then
     . /lib/cases/guest-boards.sh
     finish kernel-log-boards
+fi
+if grep -q -w orva.replug /proc/cmdline; then
+    . /lib/cases/guest-replug.sh
+    finish kernel-log-replug
 fi
 
 # Before the parallel-port drivers are loaded the kernel lists no port at all.
@@ -216,5 +222,4 @@ umount "/proc/sys/dev/parport/${D378##*/}/devices/active"
 . /lib/cases/guest-capability.sh
 . /lib/cases/guest-holders.sh
 . /lib/cases/guest-serial.sh
-. /lib/cases/guest-replug.sh
 finish kernel-log

@@ -1,16 +1,16 @@
-# Sourced by guest-init.sh, after the serial ports' cases: orva-test-board's boards plugged in and
-# out again and again, on this boot's ordinary clock, on which the host's resets while it
-# enumerates a board come at varied points of the board's start.
+# Sourced by guest-init.sh in the third boot: orva-test-board's boards plugged in and out again
+# and again, on the ordinary clock, on which the host's resets while it enumerates a board come
+# at varied points of the board's start.
 say replug-start uptime=$(cut -d' ' -f1 /proc/uptime)
 load_board_modules
 
 # Each board plugged in 20 times in a row with a busy process beside it, every fifth time just
 # after one taken out again while the host was still enumerating it: each of the 20 comes up.
-# Then a read through the last, with the busy process gone: the CH340's and PL2303's reports of
-# CTS come late on this clock (docs/testing.md), so their read waits longer.
-replug_case() { # CHIP [READ OPTION...]
+# Then, the busy process gone, a read through the last; the CH340's and PL2303's reports of CTS
+# come too late on this clock for a read (docs/testing.md), so theirs is the line test, whose one
+# change of the lines can wait long enough: RST and CLK high show the card's first bit, a 0.
+replug_case() { # CHIP read|lines
     chip=$1
-    shift
     came=0
     missed=none
     sh -c 'while :; do :; done' &
@@ -33,14 +33,18 @@ replug_case() { # CHIP [READ OPTION...]
     kill $busy
     wait $busy
     chgrp dialout "$node" && chmod 0660 "$node"
-    run_read reader "${node#/dev/} $*"
-    report replug-$chip "came=$came missed=$missed"
+    if [ "$2" = read ]; then
+        run_read reader "${node#/dev/}"
+        report replug-$chip "came=$came missed=$missed"
+    else
+        su -s /bin/sh reader -c "orva-card lines --port ${node#/dev/} --rst 1 --clk 1 --settle 500" \
+            >/tmp/out 2>/tmp/err
+        say replug-$chip status=$? lines=$(tr ' ' '_' </tmp/out) came=$came missed=$missed
+    fi
     stop_board
 }
-read_limit=60
-replug_case ch340 --settle 50
-replug_case pl2303 --settle 50
-replug_case cp2102
-replug_case ft232r
-read_limit=20
+replug_case ch340 lines
+replug_case pl2303 lines
+replug_case cp2102 read
+replug_case ft232r read
 say replug-end uptime=$(cut -d' ' -f1 /proc/uptime)

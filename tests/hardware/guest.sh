@@ -3,7 +3,7 @@
 # installed on this machine) and lays out the guest's files; boot_guest then boots it.
 src=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(mkdir -p "${1:-$src/build-hardware}" && cd "${1:-$src/build-hardware}" && pwd)
-guest_limit=${GUEST_TIMEOUT:-480}
+guest_limit=${GUEST_TIMEOUT:-300}
 now() { date +%s.%N; }
 seconds_since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'; }
 fail() {

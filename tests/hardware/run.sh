@@ -13,17 +13,22 @@ for byte in $(echo "$board_hex" | sed 's/../& /g'); do
     printf "\\$(printf '%03o' "0x$byte")"
 done >"$build/board-card.ocb"
 boot_guest "$hardware/guest-init.sh" "$hardware/guest-capability.sh" \
-    "$hardware/guest-holders.sh" "$hardware/guest-serial.sh" "$hardware/guest-replug.sh" \
-    "$build/board-card.ocb"
+    "$hardware/guest-holders.sh" "$hardware/guest-serial.sh"
 main_seconds=$guest_seconds
 cp "$log.clean" "$build/console-main.clean"
+# The boards plugged in and out, on the ordinary clock.
+guest_append=orva.replug boot_guest "$hardware/guest-init.sh" "$hardware/guest-replug.sh" \
+    "$build/board-card.ocb"
+replug_seconds=$guest_seconds
+cp "$log.clean" "$build/console-replug.clean"
 # Then the emulated boards, on a clock that counts the guest's instructions, 8 ns each, and
 # skips the time it idles: the machine's load cannot make the guest late, so the boards report
 # on their interval's time.
 guest_clock="-icount shift=3,sleep=off" guest_append=orva.boards \
     boot_guest "$hardware/guest-init.sh" "$hardware/guest-boards.sh" "$build/board-card.ocb"
 boards_seconds=$guest_seconds
-cat "$build/console-main.clean" "$log.clean" >"$build/console-all.clean"
+cat "$build/console-main.clean" "$build/console-replug.clean" "$log.clean" \
+    >"$build/console-all.clean"
 log=$build/console-all
 
 # What each case printed, against what it must be.
@@ -216,7 +221,13 @@ for chip in ch340 pl2303 cp2102 ft232r; do
     check replug-$chip came is 20
     check replug-$chip missed is none
     check replug-$chip status is 0
+done
+for chip in ch340 pl2303; do
+    check replug-$chip lines is "RST_high,_CLK_high,_OUT_high"
+done
+for chip in cp2102 ft232r; do
     check replug-$chip hex is "$board_hex"
+    check replug-$chip credit is 6319
 done
 # The FT232R in bit-bang, for a user with its USB device alone: the card read right, and the
 # board a tty of ftdi_sio again after a read, a failed one and one ended by SIGTERM.
@@ -251,14 +262,16 @@ check bitbang-fails stderr has "Serial_port_read_failed"
 check bitbang-fails hex is none
 check bitbang-fails bound is ftdi_sio
 check bitbang-fails tty is yes
-# The ACM gadget's port cannot carry the card: refused, and a read there changes nothing.
-check acm-ports ttyACM0 is "unsuitable_(no_CTS)"
-check acm-ports advicettyACM0 has "USB-serial_board"
-check acm-ports-json json has '"state":"unsuitable"'
+# The ACM gadget's port is a reader board's, listed without opening it; a read there finds no
+# board answering.
+check acm-ports "ttyACM0(board)" is "ready_(board)"
+check acm-ports-json json has '"kind":"board"'
+check acm-ports-json json has '"state":"ready"'
 check acm-read status is 4
-check acm-read stderr has Serial_port_unsuitable
+check acm-read stderr has No_reader_board_answers_on_ttyACM0.
 check acm-read hex is none
 check kernel-log clean is yes
+check kernel-log-replug clean is yes
 check kernel-log-boards clean is yes
 
 echo
@@ -267,10 +280,10 @@ boot_seconds=$(awk -v g="$main_seconds" -v c="$cases_seconds" 'BEGIN { printf "%
 echo "guest boot:           $boot_seconds s (QEMU start to init, and power-off)," \
     "$(field booted uptime) s of guest uptime at init"
 echo "guest cases:          $cases_seconds s, of which the serial ports' $(awk \
-    -v a="$(field serial-start uptime)" -v b="$(field serial-end uptime)" 'BEGIN { print b - a }') s" \
-    "and the boards' 80 plugs and reads $(awk -v a="$(field replug-start uptime)" \
-    -v b="$(field replug-end uptime)" 'BEGIN { print b - a }') s"
-echo "guest run in all:     ${main_seconds} s, and ${boards_seconds} s for the boards' boot"
+    -v a="$(field serial-start uptime)" -v b="$(field serial-end uptime)" 'BEGIN { print b - a }') s"
+echo "guest run in all:     ${main_seconds} s, ${replug_seconds} s for the boards' 80 plugs" \
+    "($(awk -v a="$(field replug-start uptime)" -v b="$(field replug-end uptime)" \
+    'BEGIN { print b - a }') s of guest time) and ${boards_seconds} s for the boards' boot"
 echo "read cycle in guest:  $(field lp-378 ms) ms at 0x378, $(field lp-278 ms) ms at 0x278 (DelayCount 20000)"
 echo "serial read in guest: $(field serial-read ms) ms through ttyUSB0, the emulated FTDI board (DelayCount 20000)"
 echo "boards' clock:        the guest's instructions at 8 ns; a ppdev read at 0x378 there" \

@@ -42,6 +42,7 @@ struct FakeKernel {
     std::optional<std::string> lineGrabbers = std::nullopt;
     ports::TtyAccess usb = ports::TtyAccess::Opens;
     int bitBangWrites = 0;
+    int boardWrites = 0;
 
     ports::KernelPortAccess access() {
         ports::KernelPortAccess kernel;
@@ -69,6 +70,10 @@ struct FakeKernel {
             }
             return ports::Opening{ports::OpenOutcome::Opened,
                                   std::make_unique<test_support::CountingPort>(ttyWrites)};
+        };
+        kernel.openBoard = [this](const ports::ListedPort&, std::uint16_t) {
+            return ports::Opening{ports::OpenOutcome::Opened,
+                                  std::make_unique<test_support::CountingPort>(boardWrites)};
         };
         kernel.lineGrabbers = [this] { return lineGrabbers; };
         kernel.usbDevice = [this](const ports::UsbDevice&) { return usb; };
@@ -117,9 +122,6 @@ ReadResult Read(const ports::OfferedPort& port, const std::vector<ports::PortWay
         result.failed = PortState::Refused;
         result.advice = refused.advice();
         result.error = refused.what();
-    } catch (const ports::PortUnsuitable& unsuitable) {
-        result.failed = PortState::Unsuitable;
-        result.advice = unsuitable.advice();
     }
     if (kernel.ppdevWrites > 0) {
         result.wrote = PortAccessWay::Ppdev;
@@ -133,7 +135,11 @@ ReadResult Read(const ports::OfferedPort& port, const std::vector<ports::PortWay
     if (kernel.bitBangWrites > 0) {
         result.wrote = PortAccessWay::BitBang;
     }
-    EXPECT_LE(kernel.ppdevWrites + kernel.directWrites + kernel.ttyWrites + kernel.bitBangWrites,
+    if (kernel.boardWrites > 0) {
+        result.wrote = PortAccessWay::Board;
+    }
+    EXPECT_LE(kernel.ppdevWrites + kernel.directWrites + kernel.ttyWrites + kernel.bitBangWrites +
+                  kernel.boardWrites,
               1);
     return result;
 }
@@ -303,6 +309,32 @@ TEST_P(SerialAgreement, TheReportAndTheReadTakeTheTtyOrNothing) {
     }
 }
 
+// A reader board on the same tty is judged by the tty's facts alike, and read through the board.
+TEST_P(SerialAgreement, ABoardOnTheTtyIsJudgedAlikeAndReadThroughIt) {
+    const SerialCase& c = GetParam();
+    FakeKernel kernel{Opens, "none", Granted};
+    kernel.tty = c.tty;
+    kernel.ttyHolder = c.holder;
+    const ports::KernelPortAccess access = kernel.access();
+    ports::OfferedPort board =
+        SerialPort(c.deviceListed ? std::optional<std::string>("/dev/ttyUSB0") : std::nullopt);
+    board.kind = ports::PortKind::Board;
+    const auto ways = ports::LinuxPortWays(board, true, access);
+
+    const ports::PortAssessment report = ports::AssessPort(board, ways);
+    EXPECT_EQ(report.state, c.state);
+    EXPECT_EQ(report.advice, c.advice);
+    const ReadResult read = Read(board, ways, kernel);
+    EXPECT_EQ(kernel.ttyOpens, 0);
+    if (c.state == Ready) {
+        EXPECT_EQ(ports::StateText(report), "ready (board)");
+        EXPECT_EQ(read.wrote, PortAccessWay::Board);
+    } else {
+        EXPECT_FALSE(read.wrote.has_value());
+        EXPECT_EQ(read.failed, c.state);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     TtyFacts, SerialAgreement,
     ::testing::Values(SerialCase{"Opens", ports::TtyAccess::Opens, std::nullopt, true, Ready, {}},
@@ -384,28 +416,6 @@ TEST(SerialAgreement, AHolderOutOfSightIsBusyWithTheServicesThatRun) {
     EXPECT_EQ(read.failed, Busy);
     EXPECT_EQ(read.advice,
               (ports::PortAdvice{Cause::SerialPortHeld, std::nullopt, "ModemManager, brltty"}));
-}
-
-// A modem's ACM port reports CTS always asserted: listed as unsuitable, never opened, whoever
-// holds it.
-TEST(SerialAgreement, APortWhoseDriverReportsNoCtsIsUnsuitableAndNeverOpened) {
-    FakeKernel kernel{Opens, "none", Granted};
-    kernel.ttyHolder = "ModemManager";
-    const ports::KernelPortAccess access = kernel.access();
-    auto port = SerialPort("/dev/ttyACM0");
-    port.listed->driver = ports::SerialDriver{"cdc_acm"};
-    const auto ways = ports::LinuxPortWays(port, true, access);
-
-    const ports::PortAssessment report = ports::AssessPort(port, ways);
-    EXPECT_EQ(report.state, PortState::Unsuitable);
-    EXPECT_EQ(ports::StateText(report), "unsuitable (no CTS)");
-    const ports::PortAdvice noCts{Cause::NoCtsLine, std::nullopt, "cdc_acm"};
-    EXPECT_EQ(report.advice, noCts);
-
-    const ReadResult read = Read(port, ways, kernel);
-    EXPECT_EQ(read.failed, PortState::Unsuitable);
-    EXPECT_EQ(read.advice, noCts);
-    EXPECT_EQ(kernel.ttyOpens, 0);
 }
 
 // An FT232R board: its chip's bit-bang first, where the user has its USB device, else its tty,

@@ -116,6 +116,11 @@ public:
         EXPECT_EQ(port, OpenPort);
         --openHandles;
     }
+    // The modem lines send and take no bytes.
+    bool SetTimeouts(HANDLE, const COMMTIMEOUTS&) override { return Unasked("set-timeouts"); }
+    bool Write(HANDLE, const std::uint8_t*, DWORD, DWORD&) override { return Unasked("write"); }
+    bool Read(HANDLE, std::uint8_t*, DWORD, DWORD&) override { return Unasked("read"); }
+    bool Purge(HANDLE, DWORD) override { return Unasked("purge"); }
 
     DCB settings = Settings(DTR_CONTROL_ENABLE, RTS_CONTROL_ENABLE);
     DWORD openError = ERROR_SUCCESS;
@@ -127,6 +132,12 @@ public:
     bool dtr = false;
     bool rts = false;
     int openHandles = 0;
+
+    static bool Unasked(const char* call) {
+        ADD_FAILURE() << call;
+        ::SetLastError(ERROR_INVALID_FUNCTION);
+        return false;
+    }
     std::wstring openedPath;
     std::vector<std::string> calls;
     std::vector<DCB> setStates;

@@ -141,6 +141,7 @@ TEST_P(WindowsWays, TheReportAndTheReadAgree) {
         [&] { return std::make_unique<test_support::CountingPort>(inpOutWrites); },
         [&](std::uint16_t) { return c.portInstructions; },
         [&] { return std::make_unique<test_support::CountingPort>(instructionWrites); },
+        NoComPortOpens,
         NoComPortOpens};
     const ports::OfferedPort port =
         c.listed ? ports::OfferedPort{0xD010, "$D010",
@@ -214,6 +215,10 @@ struct ComSystem {
                         break;
                     }
                     return ports::Opening{outcome, nullptr};
+                },
+                [](const ports::ListedPort&, std::uint16_t) {
+                    ADD_FAILURE() << "a reader board opened";
+                    return ports::Opening{};
                 }};
     }
 };
@@ -316,16 +321,30 @@ TEST(WindowsPortList, EachComPortHasTheDriverWindowsBound) {
                          milliseconds(18), std::nullopt, ports::SafeSettle}));
 }
 
-TEST(ComWays, AnAcmPortIsUnsuitableAndNeverOpened) {
+// An ACM port's driver reports no CTS: only a reader board's entry is offered, and a read there
+// opens the board.
+TEST(ComWays, AnAcmPortIsReadThroughABoardOnly) {
     ComSystem system;
-    const ports::WindowsPortAccess access = system.access();
-    ports::OfferedPort acm = Com10;
-    acm.listed->driver = ports::SerialDriver{"usbser"};
+    ports::WindowsPortAccess access = system.access();
+    int boardOpens = 0;
+    int boardWrites = 0;
+    access.openBoard = [&](const ports::ListedPort&, std::uint16_t) {
+        ++boardOpens;
+        return ports::Opening{ports::OpenOutcome::Opened,
+                              std::make_unique<test_support::CountingPort>(boardWrites)};
+    };
+    ports::ListedPort listed = *Com10.listed;
+    listed.driver = ports::SerialDriver{"usbser"};
+    const auto offered = ports::OfferedPorts({listed});
+    ASSERT_EQ(offered.size(), 3u);
+    const ports::OfferedPort& acm = offered.back();
+    EXPECT_EQ(acm.kind, ports::PortKind::Board);
     const auto ways = ports::WindowsPortWays(acm, true, access);
-    EXPECT_EQ(ports::StateText(ports::AssessPort(acm, ways)), "unsuitable (no CTS)");
+    EXPECT_EQ(ports::StateText(ports::AssessPort(acm, ways)), "ready (board)");
     test_support::InstantClock clock;
-    EXPECT_THROW(ports::OpenByWays(acm, ways, clock)->WritePort(acm.base, 0),
-                 ports::PortUnsuitable);
+    ports::OpenByWays(acm, ways, clock)->WritePort(acm.base, 0);
+    EXPECT_EQ(boardOpens, 1);
+    EXPECT_EQ(boardWrites, 1);
     EXPECT_TRUE(system.asked.empty());
 }
 

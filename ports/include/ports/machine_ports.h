@@ -46,7 +46,7 @@ public:
 
     // The port at base through the first ready way, waiting a little while another program holds
     // it; a stand-in whose every operation fails with the assessment's error and advice when it
-    // is busy, refused or unsuitable. An address the machine does not offer is refused before
+    // is busy or refused. An address the machine does not offer is refused before
     // anything touches it. A serial port waits after each change of its lines for as long as its
     // driver needs (PortSettle), or for settle where that is given.
     std::unique_ptr<reader::PortIo>

@@ -16,7 +16,9 @@ constexpr std::uint16_t Lpt2Base = 0x278;
 // The port both programs read until the user picks another.
 constexpr std::uint16_t DefaultPortBase = Lpt1Base;
 
-enum class PortKind { Parallel, Serial };
+// A serial port is read through its modem lines; a board is a reader board on a serial port,
+// which clocks the card itself.
+enum class PortKind { Parallel, Serial, Board };
 
 // The USB device of a serial board, as the system records it.
 struct UsbDevice {
@@ -47,7 +49,8 @@ struct OfferedPort {
     // unlike every offered parallel port's base, stands for it where the ports are chosen and
     // read, and is never an address the program gives the system.
     std::uint16_t base = 0;
-    std::string name; // as the window's port box shows it: "$378", "$D010", "ttyUSB0", "COM3"
+    // As the window's port box shows it: "$378", "$D010", "ttyUSB0", "COM3", "ttyUSB0 (board)".
+    std::string name;
     std::optional<ListedPort> listed;
     PortKind kind = PortKind::Parallel;
 };
@@ -59,7 +62,8 @@ bool operator==(const OfferedPort& a, const OfferedPort& b);
 bool ListsParallelPort(const std::vector<ListedPort>& listed);
 
 // 0x378 and 0x278 first, in that order, then every other listed parallel port by base address,
-// then the serial ports in the order listed.
+// then the serial ports in the order listed, each followed by a reader board on it. A port
+// whose driver reports no CTS (an ACM port) can only be a board's.
 std::vector<OfferedPort> OfferedPorts(const std::vector<ListedPort>& listed);
 
 // A name of the serial ports the systems give USB-serial boards, modems and UARTs, in any case:
@@ -74,9 +78,13 @@ const OfferedPort* FindOfferedPort(const std::vector<OfferedPort>& offered, std:
 
 // The offered port a user's name for it stands for, in any case: a parallel port's base in hex
 // as 378, $378 or 0x378; lpt1 or lpt2 for the classic two; the system's name or device of a
-// listed port (parport0, /dev/parport0, ttyUSB0, /dev/ttyUSB0, com3).
+// listed port (parport0, /dev/parport0, ttyUSB0, /dev/ttyUSB0, com3), the serial port's own
+// entry before its board's; a board's entry ("ttyUSB0 (board)").
 const OfferedPort* OfferedPortNamed(const std::vector<OfferedPort>& offered,
                                     const std::string& name);
+
+// The reader board on the serial port that port is, or is itself; none for a parallel port.
+const OfferedPort* BoardOn(const std::vector<OfferedPort>& offered, const OfferedPort& port);
 
 // Each offered port with the other names it takes:
 // "$378 (lpt1), $278 (lpt2), $D010 (parport0, /dev/parport0), ttyUSB0 (/dev/ttyUSB0)".

@@ -27,11 +27,13 @@ enum class Cause {
     ComPortInUse,           // another program has the COM port open; Windows names none
     NoComPort,              // the COM port is not there (the board was pulled out)
     ComPortFails,           // the COM port does not open, for the system's reason
-    NoCtsLine,              // the serial port's driver (the reason) reports no CTS line
     NoBitBangAccess,        // the board's USB device (the reason) is refused to the user
     SerialPortFails,        // a serial port's call failed part way (the board pulled out)
     PortNotOffered,         // a name of no port the machine offers; the reason lists those it does
-    NoSuchSerialPort, // a serial port's name (the reason) that is not there: no board plugged in
+    NoSuchSerialPort,   // a serial port's name (the reason) that is not there: no board plugged in
+    NoBoardAnswer,      // no reader board greets on the serial port (the reason)
+    BoardOtherProtocol, // the reader board speaks another protocol (the reason says which)
+    BoardReadFails,     // the reader board's answer was garbled or cut short (the reason)
 };
 
 struct PortAdvice {

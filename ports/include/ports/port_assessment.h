@@ -13,12 +13,11 @@
 
 namespace ports {
 
-// Unsuitable: a serial port whose driver reports no CTS, through which no card can be read.
-enum class PortState { Ready, Busy, Refused, Unsuitable };
+enum class PortState { Ready, Busy, Refused };
 // As the user knows them: the kernel's driver, or the registers themselves (through direct I/O,
 // InpOut32 or the processor's port instructions); a serial port's modem lines, or its FTDI chip
-// clocking the card itself in bit-bang.
-enum class PortAccessWay { Ppdev, Direct, Serial, BitBang };
+// clocking the card itself in bit-bang; a reader board on a serial port.
+enum class PortAccessWay { Ppdev, Direct, Serial, BitBang, Board };
 
 // What one way to a port would do for this user now.
 struct WayAnswer {
@@ -42,9 +41,6 @@ struct Opening {
     OpenOutcome outcome = OpenOutcome::Unavailable;
     std::unique_ptr<reader::PortIo> port; // set when Opened or Failed
 };
-
-// A serial port whose driver reports no CTS is unsuitable, whoever holds it or may open it.
-std::optional<WayAnswer> UnsuitableAnswer(const ListedPort& port);
 
 // The opening of a way that either gives its port or no longer works.
 Opening OpeningOf(std::unique_ptr<reader::PortIo> port);
@@ -77,16 +73,15 @@ struct PortAssessment {
 
 // The one rule of the ways to a port, for the read and for the report alike: the ways in their
 // order; the first ready one is taken; a busy one forbids every later way, since they would go
-// around the holder, and an unsuitable one ends the search; refused when every way is, for the
-// first way's reason. A refused way that is told when passed over gives passedOver instead, also
-// beside a refusal for a later way's reason.
+// around the holder; refused when every way is, for the first way's reason. A refused way that is
+// told when passed over gives passedOver instead, also beside a refusal for a later way's reason.
 PortAssessment AssessPort(const OfferedPort& port, const std::vector<PortWay>& ways);
 
-// "ppdev", "direct", "serial", "bit-bang", as --json gives a way.
+// "ppdev", "direct", "serial", "bit-bang", "board", as --json gives a way.
 const char* AccessName(PortAccessWay access);
 
-// "ready (ppdev)", "ready (direct I/O)", "ready (bit-bang)", "busy: held by lp", "refused",
-// "unsuitable (no CTS)"
+// "ready (ppdev)", "ready (direct I/O)", "ready (bit-bang)", "ready (board)", "busy: held by lp",
+// "refused"
 std::string StateText(const PortAssessment& assessment);
 
 } // namespace ports

@@ -63,13 +63,6 @@ public:
         : PortAccessError(text, std::move(advice)) {}
 };
 
-// Raised by the first port operation on a serial port whose driver reports no CTS.
-class PortUnsuitable : public PortAccessError {
-public:
-    explicit PortUnsuitable(PortAdvice advice)
-        : PortAccessError("Serial port unsuitable", std::move(advice)) {}
-};
-
 // A name that names no port the machine offers: nothing is opened, and the advice lists the
 // ports it does offer.
 class PortNotOffered : public PortAccessError {

@@ -29,12 +29,6 @@ public:
     explicit RefusedPort(PortAdvice advice = {});
 };
 
-// A serial port that can carry no card.
-class UnsuitablePort : public StandInPort {
-public:
-    explicit UnsuitablePort(PortAdvice advice);
-};
-
 // A port that another program holds.
 class BusyPort : public StandInPort {
 public:

@@ -1,12 +1,11 @@
 // orva-test-board: a USB-serial board with a card behind its lines, made on this machine's
 // own kernel through dummy_hcd and gadgetfs, for the emulated PC of the hardware tests.
-#include "card/card_file.h"
-#include "card/card_image.h"
-#include "card/file_error.h"
 #include "card_behind_lines.h"
 #include "chips.h"
 #include "gadget_device.h"
 #include "tty_node.h"
+
+#include "support/test_programs.h"
 
 #include <chrono>
 #include <csignal>
@@ -15,7 +14,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <sys/signalfd.h>
 #include <unistd.h>
 
 namespace {
@@ -103,25 +101,6 @@ Options Parse(int argc, char** argv) {
     return options;
 }
 
-std::array<std::uint8_t, 64> ImageInFile(const std::string& path) {
-    card::CardImage image;
-    std::uint64_t size = 0;
-    try {
-        size = card::LoadCardFile(path, image);
-    } catch (const card::FileError& error) {
-        throw std::runtime_error(path + ": " + error.what());
-    }
-    if (size < card::CardSize) {
-        throw std::runtime_error(path + " has " + std::to_string(size) +
-                                 " bytes; a card image has 64");
-    }
-    std::array<std::uint8_t, 64> bytes{};
-    for (int n = 1; n <= card::CardSize; ++n) {
-        bytes[static_cast<std::size_t>(n - 1)] = image.CardBytes[n];
-    }
-    return bytes;
-}
-
 std::unique_ptr<test_board::UsbChip> MakeChip(const Options& options,
                                               test_board::CardBehindLines& lines) {
     const std::chrono::milliseconds interval(options.intervalMs);
@@ -135,21 +114,6 @@ std::unique_ptr<test_board::UsbChip> MakeChip(const Options& options,
         return test_board::MakeCp2102(lines);
     }
     return test_board::MakeFt232r(lines, std::cerr, options.failAfter);
-}
-
-// A file that becomes readable on SIGTERM or SIGINT, which are held back for it.
-int StopSignals() {
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGINT);
-    // Blocked before any thread starts, so that every thread leaves them to this file.
-    sigprocmask(SIG_BLOCK, &signals, nullptr);
-    const int file = signalfd(-1, &signals, SFD_CLOEXEC);
-    if (file < 0) {
-        throw std::runtime_error("cannot take SIGTERM and SIGINT");
-    }
-    return file;
 }
 
 // What the board was still waiting for when it gave up.
@@ -173,8 +137,8 @@ std::string WaitedFor(const test_board::GadgetDevice& device) {
 int main(int argc, char** argv) {
     const Options options = Parse(argc, argv);
     try {
-        const int stop = StopSignals();
-        test_board::CardBehindLines lines(ImageInFile(options.card), std::cerr);
+        const int stop = test_support::StopSignals();
+        test_board::CardBehindLines lines(test_support::ImageInFile(options.card), std::cerr);
         const auto chip = MakeChip(options, lines);
         const auto& description = chip->Description();
         test_board::GadgetDevice device(*chip);

@@ -1,0 +1,86 @@
+#!/bin/sh
+# orva-card through the reader board's firmware in the simulated chip, on an ACM port as an Uno's:
+# the card read exactly, twice, with its credit; the line test; and each way a board fails, with
+# its error, exit 4 and no file saved.
+#   orva_card_through_board.sh ORVA_BOARD_SIM FIRMWARE_DIR ORVA_CARD
+set -eu
+sim=$1
+firmware=$2
+card_program=$3
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'kill $board 2>/dev/null || true; rm -rf "$work"' EXIT
+failures=0
+fail() {
+    echo "FAILED: $*"
+    failures=$((failures + 1))
+}
+
+# A card of varied bits whose counter is 1, 4, 2, 5 and 7 zero bits: 6319 units.
+hex=3CA55A96690FF081FEF0FCE08026B1932CB0C9D4091035E373B22BFEA8D666E45770DED064D8988E70D2F149
+hex=${hex}9D99F1CB32BC47874CAE23CB53D4DAEE904FA469
+for byte in $(echo "$hex" | sed 's/../& /g'); do
+    printf "\\$(printf '%03o' "0x$byte")"
+done >"$work/card.ocb"
+
+# start ELF [FAULT]: the board behind a pty; sets board and pty.
+start() {
+    : >"$work/sim.out"
+    "$sim" --firmware "$1" --card "$work/card.ocb" ${2:+--fault "$2"} >"$work/sim.out" \
+        2>"$work/sim.err" &
+    board=$!
+    n=0
+    while ! grep -q '^ready ' "$work/sim.out" && [ $n -lt 100 ]; do
+        sleep 0.1
+        n=$((n + 1))
+    done
+    pty=$(sed -n 's/^ready //p' "$work/sim.out")
+    [ -n "$pty" ] || { cat "$work/sim.err"; fail "no pty from $sim"; exit 1; }
+}
+stop() {
+    kill $board
+    wait $board || true
+}
+# card ARG...: orva-card on the board's port; sets status, out and err.
+card() {
+    status=0
+    "$here/as-acm-port.sh" "$pty" "$card_program" "$@" >"$work/out" 2>"$work/err" || status=$?
+    out=$(cat "$work/out")
+    err=$(cat "$work/err")
+}
+has() { # TEXT PART
+    case "$1" in *"$2"*) true ;; *) false ;; esac
+}
+
+start "$firmware/orva-board.elf"
+card ports
+has "$out" "ttyACM9 (board)  /dev/ttyACM9  ready (board)" || fail "ports: $out"
+for attempt in first second; do
+    card read --port ttyACM9 --json
+    [ $status -eq 0 ] || fail "$attempt read: status $status, $err"
+    has "$out" "\"hex\":\"$hex\"" || fail "$attempt read: $out"
+    has "$out" '"credit_units":6319' || fail "$attempt read's credit: $out"
+    has "$out" '"access":"board","firmware":"1.0"' || fail "$attempt read's way: $out"
+done
+# RST high and a rising CLK set the card to its first bit, a 0: OUT high.
+card lines --port ttyACM9 --rst 1 --clk 1
+[ "$out" = "RST high, CLK high, OUT high" ] || fail "lines: $status $out $err"
+stop
+
+# fault ELF FAULT ERROR: a read through a failing board ends in ERROR, exit 4, nothing saved.
+fault() {
+    start "$1" "$2"
+    card read --port ttyACM9 --output "$work/saved.ocb"
+    stop
+    [ $status -eq 4 ] || fail "$2: status $status"
+    has "$err" "orva-card: $3" || fail "$2: $err"
+    [ "$(echo "$err" | wc -l)" -eq 2 ] || fail "$2: no advice in $err"
+    [ ! -e "$work/saved.ocb" ] || fail "$2: a file was saved"
+}
+fault "$firmware/orva-board.elf" silent "No reader board answers on ttyACM9."
+fault "$firmware/protocol-2/orva-board.elf" "" "Reader board of another version."
+fault "$firmware/orva-board.elf" corrupt "Reader board read failed."
+fault "$firmware/orva-board.elf" close-mid-read "Reader board read failed."
+
+[ $failures -eq 0 ] || exit 1
+echo "orva-card through the board: all cases passed"
