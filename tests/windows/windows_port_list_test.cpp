@@ -84,20 +84,23 @@ TEST(WindowsPortList, ComPortsComeAfterTheParallelOnesByNumberAsTheSystemNamesTh
                                             ports::PortKind::Serial, ports::SerialDriver{}}));
 
     const auto offered = ports::OfferedPorts(listed);
-    ASSERT_EQ(offered.size(), 6u);
+    ASSERT_EQ(offered.size(), 9u);
     std::vector<std::string> box;
     for (const auto& port : offered) {
         box.push_back(port.name);
     }
-    EXPECT_EQ(box, (std::vector<std::string>{"$378", "$278", "$D010", "COM1", "COM3", "COM10"}));
+    EXPECT_EQ(box, (std::vector<std::string>{"$378", "$278", "$D010", "COM1", "COM1 (board)",
+                                             "COM3", "COM3 (board)", "COM10", "COM10 (board)"}));
     for (const char* name : {"com3", "COM3", "Com3", "\\\\.\\COM3"}) {
-        EXPECT_EQ(ports::OfferedPortNamed(offered, name), &offered[4]) << name;
+        EXPECT_EQ(ports::OfferedPortNamed(offered, name), &offered[5]) << name;
     }
-    EXPECT_EQ(ports::OfferedPortNamed(offered, "\\\\.\\COM10"), &offered[5]);
+    EXPECT_EQ(ports::OfferedPortNamed(offered, "\\\\.\\COM10"), &offered[7]);
+    EXPECT_EQ(ports::OfferedPortNamed(offered, "com10 (board)"), &offered[8]);
     EXPECT_EQ(ports::OfferedPortNamed(offered, "com2"), nullptr);
-    // A COM port's number is the program's own, never one of a parallel port's addresses.
+    // A COM port's number is the program's own, never one of a parallel port's addresses; each
+    // is followed by a reader board on it.
     for (std::size_t k = 3; k < offered.size(); ++k) {
-        EXPECT_EQ(offered[k].kind, ports::PortKind::Serial);
+        EXPECT_EQ(offered[k].kind, k % 2 == 1 ? ports::PortKind::Serial : ports::PortKind::Board);
         for (std::size_t p = 0; p < 3; ++p) {
             EXPECT_NE(offered[k].base, offered[p].base);
         }
