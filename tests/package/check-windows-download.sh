@@ -65,8 +65,9 @@ for program in orva-reader orva-reader-demo; do
 done
 readme=$work/$name/README.txt
 grep -q $'\r$' "$readme" || fail "README.txt does not have Windows line ends"
+# A file in a folder by its Windows path.
 for topic in $files "Device Manager" "COM" InpOut32 "demo card"; do
-    grep -q "$topic" "$readme" || fail "README.txt does not tell of $topic"
+    grep -qF -- "$(printf '%s' "$topic" | tr / '\\')" "$readme" || fail "README.txt does not tell of $topic"
 done
 installer_script=$source_dir/packaging/windows/orva-reader.nsi
 ! grep -Eq '^[[:space:]]*(!define[[:space:]]+MUI_FINISHPAGE_RUN|Exec|ExecShell|ExecWait)\b' "$installer_script" ||
@@ -107,11 +108,12 @@ step "silent install, with orva-card.exe on the PATH"
 "$wine_run" "$prefix" --wait
 dir="$prefix/drive_c/Program Files/Orva Reader"
 [ -d "$dir" ] || fail "nothing was installed under Program Files"
-installed=$(cd "$dir" && ls -A | sort | tr '\n' ' ')
+installed=$(cd "$dir" && find . -mindepth 1 | sed 's|^\./||' | sort | tr '\n' ' ')
 expected=$(printf '%s\n' $files uninstall.exe | sort | tr '\n' ' ')
 [ "$installed" = "$expected" ] || fail "Program Files\\Orva Reader holds '$installed', not '$expected'"
 for file in $files; do
-    cmp -s "$work/$name/$file" "$dir/$file" || fail "the installed $file differs from the zip's"
+    [ -d "$work/$name/$file" ] ||
+        cmp -s "$work/$name/$file" "$dir/$file" || fail "the installed $file differs from the zip's"
 done
 [ "$(reg_value DisplayName)" = "Orva Reader" ] || fail "no entry in the installed programs"
 [ "$(reg_value DisplayVersion)" = "$version" ] || fail "the entry's version is '$(reg_value DisplayVersion)'"
