@@ -79,20 +79,19 @@ std::vector<CardRead> ReadAll(const Request& request, const reader::PortOpener& 
         bool whole = true;
         UsePort([&] {
             const auto port = openPort(request.portBase);
-            const auto greeted = [&] { firmware = ports::GreetedFirmware(*port); };
             for (CardRead& read : reads) {
                 reader::ReadProgress progress;
                 interrupt.StopOnSignal(&progress);
                 const std::optional<std::int32_t> credit = reader::ReadCard(
                     *port, timing, request.portBase, request.delayCount, read.image, progress);
                 interrupt.StopOnSignal(nullptr);
-                greeted();
                 if (!credit) {
                     whole = false;
                     return;
                 }
                 read.creditUnits = *credit;
             }
+            firmware = ports::GreetedFirmware(*port);
         });
         return whole;
     });

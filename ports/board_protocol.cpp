@@ -49,9 +49,11 @@ void PutNumber(std::vector<std::uint8_t>& bytes, std::uint32_t value) {
 }
 
 std::size_t NumberSize(std::uint32_t value) {
-    std::vector<std::uint8_t> bytes;
-    PutNumber(bytes, value);
-    return bytes.size();
+    std::size_t size = 1;
+    while ((value >>= 7) != 0) {
+        ++size;
+    }
+    return size;
 }
 
 void PutStep(std::vector<std::uint8_t>& bytes, const Step& step) {

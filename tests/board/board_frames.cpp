@@ -1,16 +1,12 @@
 #include "board_frames.h"
 
+// The port layer's inside: the program's own checksum of the protocol.
+#include "board_protocol.h"
+
 namespace board_test {
 
 std::uint16_t Crc16(const Bytes& bytes) {
-    std::uint16_t crc = 0;
-    for (std::uint8_t byte : bytes) {
-        crc = static_cast<std::uint16_t>(crc ^ (byte << 8));
-        for (int bit = 0; bit < 8; ++bit) {
-            crc = static_cast<std::uint16_t>((crc & 0x8000) != 0 ? (crc << 1) ^ 0x1021 : crc << 1);
-        }
-    }
-    return crc;
+    return ports::BoardChecksum(bytes.data(), bytes.size());
 }
 
 namespace {

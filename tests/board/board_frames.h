@@ -12,7 +12,7 @@ namespace board_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// CRC-16/XMODEM, worked out bit by bit as the protocol states it.
+// The protocol's checksum, CRC-16/XMODEM, as the program computes it.
 std::uint16_t Crc16(const Bytes& bytes);
 // 'P', the plan's length, the plan and the checksum.
 Bytes PlanRequest(const Bytes& plan);
