@@ -111,13 +111,13 @@ firmware:
 	@./scripts/install-deps.sh board
 	./scripts/build-firmware.sh $(FIRMWARE_DIR)
 
-# The firmware in a simulated ATmega328P with the card on its pins, built like test-core's tree
-# so that ccache serves the core's objects to both.
-test-board: firmware
-	cmake -S . -B $(BOARD_DIR) -DCMAKE_BUILD_TYPE=Release -DORVA_BUILD_GUI=OFF $(CHECKED) \
-		-DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON -DCMAKE_DISABLE_FIND_PACKAGE_Qt5=ON \
+# The firmware in a simulated ATmega328P with the card on its pins, read by orva-card and the
+# window; built like the build target's tree, so that ccache serves its objects to both.
+test-board: deps firmware
+	cmake -S . -B $(BOARD_DIR) -DCMAKE_BUILD_TYPE=Release $(CHECKED) \
 		-DORVA_BOARD_TESTS=ON -DORVA_BOARD_FIRMWARE_DIR=$(abspath $(FIRMWARE_DIR))
-	cmake --build $(BOARD_DIR) -j$(JOBS) --target orva-board-tests orva-board-sim orva-card
+	cmake --build $(BOARD_DIR) -j$(JOBS) --target orva-board-tests orva-board-sim orva-card \
+		orva-board-window-tests
 	cd $(BOARD_DIR) && ctest --output-on-failure -j$(JOBS) -L board
 
 # The port access on Debian's own kernel in an emulated PC with two parallel ports.
