@@ -131,6 +131,8 @@ void TForm1::describeForAssistiveTechnology() {
     Image2->setAccessibleDescription(QString::fromLatin1(WiringDescription));
     Image4->setAccessibleName(QString::fromLatin1(SerialWiringName));
     Image4->setAccessibleDescription(QString::fromLatin1(SerialWiringDescription));
+    Image5->setAccessibleName(QString::fromLatin1(BoardWiringName));
+    Image5->setAccessibleDescription(QString::fromLatin1(BoardWiringDescription));
     Label6->setAccessibleDescription(QString::fromLatin1(DelayCountDescription));
     // A fixed name, so that the scrolling is not read out at every step; the description holds
     // the whole text.
@@ -179,6 +181,7 @@ void TForm1::connectHandlers() {
             Image2->pixmap(Qt::ReturnByValue).isNull()) {
             Image2->setPixmap(Pictures::Read(QStringLiteral(":/pictures/wiring.png")));
             Image4->setPixmap(Pictures::Read(QStringLiteral(":/pictures/serial_wiring.png")));
+            Image5->setPixmap(Pictures::Read(QStringLiteral(":/pictures/board_wiring.png")));
         }
     });
 

@@ -31,6 +31,19 @@ const char SerialWiringDescription[] =
     "parallel port. "
     "Warning: never wire a real RS-232 port, a PC's COM port or a D-sub connector, with about "
     "+12 V and -12 V, straight to the card: it destroys it.";
+const char BoardWiringName[] = "Wiring diagram of the reader board adapter";
+const char BoardWiringDescription[] =
+    "How a 5 V Arduino Uno or Nano (an ATmega328P at 16 MHz) with the program's firmware "
+    "connects to the chip card's contacts; the board clocks the card itself. "
+    "The board's 5V pin goes to the card's UCC contact: the board gives the card its 5 V, and no "
+    "power supply is needed. "
+    "The board's pin D2, an output, goes to the card's RST contact. "
+    "The board's pin D3, an output, goes to the card's CLK contact. "
+    "The card's OUT contact, its data output, goes to the board's pin D4, an input with its "
+    "pull-up turned on by the firmware. "
+    "The board's GND pin goes to the card's GND contact. "
+    "The card's RFU contact is not connected. "
+    "Only a 5 V board: a 3.3 V board cannot give the card its 5 V supply and levels.";
 const char DelayCountDescription[] =
     "Delay count: the loop count of the waits that time the card's clock while a card is read";
 const char HelpLineName[] = "Help line";

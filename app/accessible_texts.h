@@ -11,6 +11,8 @@ extern const char WiringName[];
 extern const char WiringDescription[];
 extern const char SerialWiringName[];
 extern const char SerialWiringDescription[];
+extern const char BoardWiringName[];
+extern const char BoardWiringDescription[];
 extern const char DelayCountDescription[];
 extern const char HelpLineName[];
 extern const char ReadProgressName[];

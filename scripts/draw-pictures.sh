@@ -31,10 +31,12 @@ for svg in "$src"/*.svg; do
     echo "$out/$name.png ${1}x$2"
 done
 
-# The serial board's wiring: the README's drawing, at the parallel wiring's width for the window's
-# Hardware Help tab.
-rsvg-convert -w 531 -h 332 -o "$out/serial_wiring.png" "$here/docs/serial-wiring.svg"
-echo "$out/serial_wiring.png 531x332"
+# The serial and reader boards' wirings: the README's drawings, at the parallel wiring's width for
+# the window's Hardware Help tab.
+for board in serial board; do
+    rsvg-convert -w 531 -h 332 -o "$out/${board}_wiring.png" "$here/docs/$board-wiring.svg"
+    echo "$out/${board}_wiring.png 531x332"
+done
 
 # The application icon: the window's own icon and the desktop's, one PNG per size.
 icon_name=org.example.OrvaReader

@@ -21,7 +21,8 @@ done
 # Windows line ends, so that every Notepad shows the text as lines.
 sed 's/$/\r/' "$here/README.txt" >"$stage/README.txt"
 sed 's/$/\r/' "$source_dir/LICENSE" >"$stage/LICENSE.txt"
-cp "$source_dir/resources/pictures/wiring.png" "$source_dir/docs/serial-wiring.svg" "$stage/"
+cp "$source_dir/resources/pictures/wiring.png" "$source_dir/docs/serial-wiring.svg" \
+    "$source_dir/docs/board-wiring.svg" "$stage/"
 # The reader board's sketch, as the Arduino IDE opens it, and its firmware (`make firmware`).
 firmware=$(sed -n 's/^ORVA_BOARD_FIRMWARE_DIR:PATH=//p' "$build/CMakeCache.txt")
 mkdir -p "$stage/board/orva-board"

@@ -6,11 +6,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
         Placement{"Label6", {304, 232, 86, 13}}, Placement{"BitBtn1", {448, 280, 105, 25}},
         Placement{"Image1", {8, 248, 382, 87}}, Placement{"Bevel1", {8, 248, 382, 87}},
         Placement{"Image3", {440, 312, 120, 26}}, Placement{"Image2", {8, 8, 529, 337}},
-        Placement{"Image4", {8, 353, 531, 332}}),
+        Placement{"Image4", {8, 353, 531, 332}}, Placement{"Image5", {8, 693, 531, 332}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FormTest, WindowShowsItsTitleTabsAndTexts) {
@@ -62,6 +62,7 @@ TEST_F(FormTest, WindowShowsItsTitleTabsAndTexts) {
     EXPECT_EQ(form().PageControl1->currentIndex(), 0);
     EXPECT_TRUE(form().TabSheet2->isAncestorOf(form().Image2));
     EXPECT_TRUE(form().TabSheet2->isAncestorOf(form().Image4));
+    EXPECT_TRUE(form().TabSheet2->isAncestorOf(form().Image5));
     EXPECT_EQ(form().BitBtn1->parentWidget(), form().TabSheet1);
 
     EXPECT_EQ(form().BitBtn1->text(), "Read card");
@@ -87,11 +88,13 @@ TEST_F(FormTest, PicturesAreLoadedAtTheirSizes) {
     // The wiring diagram is needed only once its tab is opened.
     EXPECT_TRUE(form().Image2->pixmap(Qt::ReturnByValue).isNull());
     EXPECT_TRUE(form().Image4->pixmap(Qt::ReturnByValue).isNull());
+    EXPECT_TRUE(form().Image5->pixmap(Qt::ReturnByValue).isNull());
     QTest::mouseClick(form().PageControl1->tabBar(), Qt::LeftButton, {},
                       form().PageControl1->tabBar()->tabRect(1).center());
     EXPECT_EQ(form().PageControl1->currentWidget(), form().TabSheet2);
     EXPECT_EQ(form().Image2->pixmap(Qt::ReturnByValue).size(), QSize(531, 324));
     EXPECT_EQ(form().Image4->pixmap(Qt::ReturnByValue).size(), QSize(531, 332));
+    EXPECT_EQ(form().Image5->pixmap(Qt::ReturnByValue).size(), QSize(531, 332));
     EXPECT_EQ(form().Image3->pixmap(Qt::ReturnByValue).size(), QSize(120, 26));
     const QIcon glyph = form().BitBtn1->icon();
     EXPECT_FALSE(glyph.isNull());
@@ -101,21 +104,24 @@ TEST_F(FormTest, PicturesAreLoadedAtTheirSizes) {
     EXPECT_FALSE(form().Save1->icon().isNull());
 }
 
-// The serial board's drawing stands under the parallel one: the tab scrolls down to it, and
-// neither is cut at the side.
-TEST_F(FormTest, TheHelpTabScrollsFromTheParallelWiringToTheSerialBoards) {
+// The boards' drawings stand under the parallel one, the serial board's then the reader
+// board's: the tab scrolls down to each, and none is cut at the side.
+TEST_F(FormTest, TheHelpTabScrollsFromTheParallelWiringToTheBoards) {
     form().PageControl1->setCurrentIndex(1);
     QWidget* viewport = form().ScrollBox1->viewport();
     const auto seen = [&](QWidget* picture) {
         return picture->visibleRegion().boundingRect() == picture->rect();
     };
     EXPECT_GE(form().Image4->geometry().top(), form().Image2->geometry().bottom());
+    EXPECT_GE(form().Image5->geometry().top(), form().Image4->geometry().bottom());
     EXPECT_TRUE(seen(form().Image2));
     EXPECT_FALSE(seen(form().Image4));
-    EXPECT_LE(form().Image4->geometry().right(), viewport->width());
-    QScrollBar* bar = form().ScrollBox1->verticalScrollBar();
-    bar->setValue(bar->maximum());
-    EXPECT_TRUE(seen(form().Image4));
+    EXPECT_FALSE(seen(form().Image5));
+    for (QLabel* board : {form().Image4, form().Image5}) {
+        EXPECT_LE(board->geometry().right(), viewport->width());
+        form().ScrollBox1->ensureWidgetVisible(board, 0, 0);
+        EXPECT_TRUE(seen(board)) << board->objectName().toStdString();
+    }
 }
 
 struct Colours {

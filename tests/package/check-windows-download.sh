@@ -33,7 +33,7 @@ zip=$build/$name.zip
 setup=$build/$name-setup.exe
 [ -f "$zip" ] || fail "$zip was not made"
 [ -f "$setup" ] || fail "$setup was not made"
-files="LICENSE.txt README.txt board board/orva-board board/orva-board.hex board/orva-board/board_version.h \
+files="LICENSE.txt README.txt board board-wiring.svg board/orva-board board/orva-board.hex board/orva-board/board_version.h \
 board/orva-board/orva-board.ino orva-card.exe orva-reader-demo.exe orva-reader.exe serial-wiring.svg \
 wiring.png"
 programs="orva-reader orva-reader-demo orva-card"
