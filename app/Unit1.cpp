@@ -378,10 +378,24 @@ void TForm1::makeReadParts() {
 void TForm1::readEnded() {
     readProgress_->readEnded();
     const auto afterRead = std::exchange(afterRead_, nullptr);
-    handle(&TForm1::showRead);
-    if (afterRead != nullptr) {
-        handle(afterRead);
+    if (reading_->outcome().error == nullptr) {
+        handle(&TForm1::showRead);
+        if (afterRead != nullptr) {
+            handle(afterRead);
+        }
+        return;
     }
+    // A Save or Load that waited for a failed read would work on the image from before it.
+    QString dropped;
+    if (afterRead == &TForm1::Save1Click) {
+        dropped =
+            QStringLiteral("The Save chosen during the read was not done: nothing was saved.");
+    } else if (afterRead == &TForm1::Load1Click) {
+        dropped =
+            QStringLiteral("The Load chosen during the read was not done: nothing was loaded.");
+    }
+    ErrorReport::Run(
+        this, [this] { std::rethrow_exception(reading_->outcome().error); }, dropped);
 }
 
 void TForm1::showRead() {

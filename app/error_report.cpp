@@ -21,17 +21,20 @@ void Show(QWidget* parent, const QString& errorText, const QString& advice) {
 }
 
 // The core's texts, the system's words in them too, are UTF-8 on every system.
-void Run(QWidget* parent, const std::function<void()>& handler) noexcept {
+void Run(QWidget* parent, const std::function<void()>& handler, const QString& note) noexcept {
+    const auto withNote = [&](const QString& advice) {
+        return advice.isEmpty() || note.isEmpty() ? advice + note : advice + "\n\n" + note;
+    };
     try {
         handler();
     } catch (const ports::PortAccessError& error) {
         Show(parent, QString::fromUtf8(error.what()),
-             QString::fromStdString(
-                 ports::AdviceText(error.advice(), ReadmePlace::OfThisProgram().toStdString())));
+             withNote(QString::fromStdString(
+                 ports::AdviceText(error.advice(), ReadmePlace::OfThisProgram().toStdString()))));
     } catch (const std::exception& error) {
-        Show(parent, QString::fromUtf8(error.what()));
+        Show(parent, QString::fromUtf8(error.what()), withNote(QString()));
     } catch (...) {
-        Show(parent, QStringLiteral("Unknown error"));
+        Show(parent, QStringLiteral("Unknown error"), withNote(QString()));
     }
 }
 

@@ -14,6 +14,8 @@ extern const char ApplicationTitle[];
 void Show(QWidget* parent, const QString& errorText, const QString& advice = QString());
 
 // Runs a handler; an error it raises ends it and is reported, so none reaches the event loop.
-void Run(QWidget* parent, const std::function<void()>& handler) noexcept;
+// A note, when given, stands last in the report.
+void Run(QWidget* parent, const std::function<void()>& handler,
+         const QString& note = QString()) noexcept;
 
 } // namespace ErrorReport

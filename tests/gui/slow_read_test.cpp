@@ -1,12 +1,14 @@
 #include "form_fixture.h"
 #include "modal_driver.h"
 
+#include "support/failing_port.h"
 #include "support/temp_dir.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QLocale>
 #include <QProgressBar>
 #include <atomic>
@@ -255,6 +257,71 @@ TEST_F(SlowRead, ALoadDuringTheReadIsDoneAfterItAndItsImageStays) {
     // The read was shown before the load.
     EXPECT_EQ(form().Label1->text(), demoCredit());
 }
+
+// The slow port pulled out half way through the read.
+class SlowFailingPort : public reader::PortIo {
+public:
+    template <typename... Args>
+    explicit SlowFailingPort(Args&&... args) : slow_(std::forward<Args>(args)...) {}
+
+    void WritePort(std::uint16_t address, std::uint16_t value) override {
+        failing_.WritePort(address, value);
+    }
+    std::uint16_t ReadPort(std::uint16_t address) override { return failing_.ReadPort(address); }
+
+private:
+    SlowDemoPort slow_;
+    test_support::FailingPort failing_{slow_, test_support::ReadCycleOperations / 2};
+};
+
+struct ChosenDuringRead {
+    const char* name;
+    QAction* (*action)(TForm1& form);
+    const char* note;
+};
+
+void PrintTo(const ChosenDuringRead& chosen, std::ostream* out) {
+    *out << chosen.name;
+}
+
+class FailingSlowRead : public SlowRead, public ::testing::WithParamInterface<ChosenDuringRead> {
+protected:
+    reader::PortOpener openPort() override {
+        return [this](std::uint16_t base) {
+            return std::make_unique<SlowFailingPort>(demoCard_, base, port_, windowsThread_);
+        };
+    }
+};
+
+// A Save or Load waiting for a read that fails is dropped: it would work on the image from before
+// the read. The read's error says so, and no file dialog opens.
+TEST_P(FailingSlowRead, DropsTheSaveOrLoadChosenDuringItAndSaysSo) {
+    test_support::WriteFile(dir.file("c.ocb"), std::string(64, '\x5A'));
+    fillImage(0x55);
+    BoxSeen seen;
+    ModalDriver driver;
+    driver.then(Answer("OK", &seen)).run([&] {
+        form().BitBtn1->click();
+        GetParam().action(form())->trigger();
+        waitForRead();
+    });
+    EXPECT_TRUE(driver.allAnswered());
+    EXPECT_EQ(seen.text, "Parallel port read failed: No such device.");
+    EXPECT_TRUE(seen.informativeText.endsWith(QString::fromLatin1(GetParam().note)))
+        << seen.informativeText.toStdString();
+    EXPECT_EQ(form().findChild<QFileDialog*>(), nullptr);
+    EXPECT_EQ(Card.CardBytes[1], 0x55);
+    EXPECT_EQ(ReadFile(dir.file("c.ocb")), std::string(64, '\x5A'));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Window, FailingSlowRead,
+    ::testing::Values(
+        ChosenDuringRead{"Save", [](TForm1& form) { return form.Save1; },
+                         "The Save chosen during the read was not done: nothing was saved."},
+        ChosenDuringRead{"Load", [](TForm1& form) { return form.Load1; },
+                         "The Load chosen during the read was not done: nothing was loaded."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SlowRead, ClosingDuringTheReadEndsItAtTheNextBitPutsThePortBackAndChangesNothing) {
     fillImage(0x55);
