@@ -45,7 +45,8 @@ const char BoardWiringDescription[] =
     "The card's RFU contact is not connected. "
     "Only a 5 V board: a 3.3 V board cannot give the card its 5 V supply and levels.";
 const char DelayCountDescription[] =
-    "Delay count: the loop count of the waits that time the card's clock while a card is read";
+    "Delay count of a read: the loop count of the waits that time the card's clock while a card "
+    "is read, not the credit";
 const char HelpLineName[] = "Help line";
 const char ReadProgressName[] = "Card read progress";
 

@@ -116,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "Wiring diagram of the USB-serial board adapter", "USB-serial board"},
         Described{"BoardWiring", "Image5", QAccessible::Graphic,
                   "Wiring diagram of the reader board adapter", "Arduino Uno or Nano"},
-        Described{"DelayCount", "Label6", QAccessible::StaticText, "", "^Delay count: "},
+        Described{"DelayCount", "Label6", QAccessible::StaticText, "",
+                  "^Delay count of a read: .*, not the credit$"},
         Described{"HelpLine", "Label4", QAccessible::StaticText, "Help line",
                   "^Levi Klik na \\[Read Card\\] .* podataka iz kartice$"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -74,6 +74,8 @@ TEST_F(FormTest, WindowShowsItsTitleTabsAndTexts) {
     EXPECT_EQ(form().Label3->text(), "Molimo sacekajte.... Vrsim kalibraciju.");
     EXPECT_EQ(form().Label4->toolTip(), "Levim klikom Start/Stop skrolovanja");
     EXPECT_EQ(form().Image3->toolTip(), QString::fromLatin1(MakerWebAddress));
+    // The delay count stands beside the credit's label, and is no credit.
+    EXPECT_EQ(form().Label6->toolTip(), "Delay count of a read");
     EXPECT_EQ(form().ComboBox1->currentText(), "$378");
     ASSERT_EQ(form().ComboBox1->count(), 2);
     EXPECT_EQ(form().ComboBox1->itemText(0), "$378");
