@@ -41,17 +41,22 @@ build: deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CHECKED)
 	cmake --build $(BUILD_DIR) -j$(JOBS)
 
-run: build
-	./$(BUILD_DIR)/bin/orva-reader
-
-# Checked before building, so that a terminal without a desktop gets one clear line. Builds
-# only the program it runs and orva-card, which reads the same demo card, not the tests and
-# benchmarks.
-demo:
-	@if [ -z "$${DISPLAY:-}" ] && [ -z "$${WAYLAND_DISPLAY:-}" ]; then \
-	    echo "make demo needs a graphical session: DISPLAY and WAYLAND_DISPLAY are not set" >&2; \
+# A window's targets check for a desktop before building, so that a terminal without one gets
+# one clear line.
+NEEDS_DISPLAY = @if [ -z "$${DISPLAY:-}" ] && [ -z "$${WAYLAND_DISPLAY:-}" ]; then \
+	    echo "make $@ needs a graphical session: DISPLAY and WAYLAND_DISPLAY are not set" >&2; \
 	    exit 1; \
 	fi
+
+run:
+	$(NEEDS_DISPLAY)
+	@$(MAKE) --no-print-directory build
+	./$(BUILD_DIR)/bin/orva-reader
+
+# Builds only the program it runs and orva-card, which reads the same demo card, not the tests
+# and benchmarks.
+demo:
+	$(NEEDS_DISPLAY)
 	@$(MAKE) --no-print-directory deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CHECKED)
 	cmake --build $(BUILD_DIR) -j$(JOBS) --target orva-reader-demo orva-card

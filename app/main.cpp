@@ -1,3 +1,4 @@
+#include "information_options.h"
 #include "run_program.h"
 
 #include "card/error_message.h"
@@ -8,6 +9,10 @@
 #include <exception>
 
 int main(int argc, char** argv) {
+    InformationOptions::AnswerIfAsked(
+        argc, argv,
+        "Reads an Orva chip card through a passive adapter or a reader board, and shows its 64 "
+        "bytes and the credit left. man orva-reader tells more; orva-card reads from a shell.");
     // The machine's ports are listed once, for the start-up access, the port box and the reads.
     const ports::MachinePorts machine(ports::ThisSystem());
     // Before Qt reads its environment or loads a plugin: no capability may reach them.

@@ -1,6 +1,6 @@
 #!/bin/bash
-# The Makefile's targets a newcomer meets first: `make demo` without a desktop says so in one
-# line, and an install from source under a prefix comes out again without leftovers and
+# The Makefile's targets a newcomer meets first: `make demo` and `make run` without a desktop
+# say so in one line, and an install from source under a prefix comes out again without leftovers and
 # without taking anything that was there before.
 #
 # usage: check-make-targets.sh BUILD-DIR   (a configured and built tree)
@@ -23,18 +23,22 @@ step() {
 work=$(mktemp -d "${TMPDIR:-/tmp}/orva-make-targets.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-step "make demo without a display"
-status=0
-env -u DISPLAY -u WAYLAND_DISPLAY make -C "$source_dir" --no-print-directory \
-    BUILD_DIR="$work/never-built" demo >"$work/demo.out" 2>"$work/demo.err" || status=$?
-[ "$status" -ne 0 ] || fail "make demo succeeded without a display"
-[ ! -s "$work/demo.out" ] || fail "make demo printed on stdout: $(cat "$work/demo.out")"
-[ "$(head -n 1 "$work/demo.err")" = \
-    "make demo needs a graphical session: DISPLAY and WAYLAND_DISPLAY are not set" ] ||
-    fail "make demo said: $(cat "$work/demo.err")"
-# make adds its own line naming the failed target; nothing from Qt or the build may appear.
-[ "$(grep -Evc '^make(\[[0-9]+\])?: \*\*\* ' "$work/demo.err")" -eq 1 ] || fail "make demo said more: $(cat "$work/demo.err")"
-[ ! -e "$work/never-built" ] || fail "make demo built the program before finding no display"
+for target in demo run; do
+    step "make $target without a display"
+    status=0
+    env -u DISPLAY -u WAYLAND_DISPLAY make -C "$source_dir" --no-print-directory \
+        BUILD_DIR="$work/never-built" $target >"$work/$target.out" 2>"$work/$target.err" ||
+        status=$?
+    [ "$status" -ne 0 ] || fail "make $target succeeded without a display"
+    [ ! -s "$work/$target.out" ] || fail "make $target printed on stdout: $(cat "$work/$target.out")"
+    [ "$(head -n 1 "$work/$target.err")" = \
+        "make $target needs a graphical session: DISPLAY and WAYLAND_DISPLAY are not set" ] ||
+        fail "make $target said: $(cat "$work/$target.err")"
+    # make adds its own line naming the failed target; nothing from Qt or the build may appear.
+    [ "$(grep -Evc '^make(\[[0-9]+\])?: \*\*\* ' "$work/$target.err")" -eq 1 ] ||
+        fail "make $target said more: $(cat "$work/$target.err")"
+    [ ! -e "$work/never-built" ] || fail "make $target built the program before finding no display"
+done
 
 step "install from source under a prefix, then uninstall"
 prefix="$work/prefix"
