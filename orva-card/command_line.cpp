@@ -162,7 +162,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
     show->add_option("FILE", firstFile, "The card image file")->required()->type_name("");
     show->add_option("--view", viewName, "Cells in hex (default), dec or bin")
         ->type_name("VIEW")
-        ->check(CLI::Validator(ViewCheck, ""));
+        ->transform(CLI::Validator(ViewCheck, ""));
     show->add_flag("--json", request.json, "Print one JSON object instead of the text");
 
     CLI::App* read = app.add_subcommand("read", "Read the card in the reader on the port");
@@ -211,10 +211,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
     lines->add_flag("--board", board, boardHelp);
     lines->add_option("--rst", resetLevel, "RST low (0, default) or high (1)")
         ->type_name("0|1")
-        ->check(CLI::Validator(LevelCheck, ""));
+        ->transform(CLI::Validator(LevelCheck, ""));
     lines->add_option("--clk", clockLevel, "CLK low (0, default) or high (1)")
         ->type_name("0|1")
-        ->check(CLI::Validator(LevelCheck, ""));
+        ->transform(CLI::Validator(LevelCheck, ""));
     lines->add_option("--settle", settle, settleHelp)
         ->type_name("MS")
         ->check(CLI::Validator(SettleCheck, ""));

@@ -2,6 +2,7 @@
 
 #include "messages.h"
 
+#include "card/ascii_text.h"
 #include "reader/read_cycle.h"
 
 #include <algorithm>
@@ -35,19 +36,27 @@ std::string OptionNamed(const std::string& parserText) {
     return parserText.substr(start, parserText.find_first_of(" :=", start) - start);
 }
 
-// Decimal digits only, for a number from low to high.
+// Decimal digits only, for a number from low to high; the value is left as its decimal digits.
+bool InRange(std::string& value, std::int32_t low, std::int32_t high) {
+    if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    const std::string number = value.substr(std::min(value.find_first_not_of('0'), value.size()));
+    // Without its leading zeros, a number too long to convert is too large.
+    if (number.size() > std::to_string(high).size()) {
+        return false;
+    }
+    const std::int32_t n = number.empty() ? 0 : std::stoi(number);
+    if (n < low || n > high) {
+        return false;
+    }
+    value = std::to_string(n);
+    return true;
+}
+
 std::string RangeCheck(std::string& value, std::int32_t low, std::int32_t high) {
-    if (!value.empty() && value.find_first_not_of("0123456789") == std::string::npos) {
-        const std::string number =
-            value.substr(std::min(value.find_first_not_of('0'), value.size()));
-        // Without its leading zeros, a number too long to convert is too large.
-        if (number.size() <= std::to_string(high).size()) {
-            const std::int32_t n = number.empty() ? 0 : std::stoi(number);
-            if (n >= low && n <= high) {
-                value = std::to_string(n);
-                return {};
-            }
-        }
+    if (InRange(value, low, high)) {
+        return {};
     }
     return Quoted(value) + " is not a number from " + std::to_string(low) + " to " +
            std::to_string(high);
@@ -70,12 +79,13 @@ std::optional<std::chrono::microseconds> SettleValue(const std::string& value) {
     const auto digits = [](const std::string& text) {
         return text.find_first_not_of("0123456789") == std::string::npos;
     };
-    if (whole.empty() || whole.size() > 7 || !digits(whole) || fraction.size() > 3 ||
-        !digits(fraction) || (point != std::string::npos && fraction.empty())) {
+    // Either side of the point may be empty, not both.
+    if ((whole.empty() && fraction.empty()) || whole.size() > 7 || !digits(whole) ||
+        fraction.size() > 3 || !digits(fraction)) {
         return std::nullopt;
     }
     const long long us =
-        std::stoll(whole, nullptr, 10) * 1000 +
+        (whole.empty() ? 0 : std::stoll(whole, nullptr, 10) * 1000) +
         (fraction.empty() ? 0 : std::stoll((fraction + "00").substr(0, 3), nullptr, 10));
     if (us > MaxSettleMilliseconds * 1000LL) {
         return std::nullopt;
@@ -91,15 +101,17 @@ std::string SettleCheck(const std::string& value) {
            std::to_string(MaxSettleMilliseconds);
 }
 
-std::string ViewCheck(const std::string& value) {
-    if (value == "hex" || value == "dec" || value == "bin") {
+std::string ViewCheck(std::string& value) {
+    const std::string lowered = card::AsciiLower(value);
+    if (lowered == "hex" || lowered == "dec" || lowered == "bin") {
+        value = lowered;
         return {};
     }
     return Quoted(value) + " is not hex, dec or bin";
 }
 
-std::string LevelCheck(const std::string& value) {
-    if (value == "0" || value == "1") {
+std::string LevelCheck(std::string& value) {
+    if (InRange(value, 0, 1)) {
         return {};
     }
     return Quoted(value) + " is not 0 or 1";

@@ -12,19 +12,21 @@ namespace cli {
 
 // What was wrong with the arguments, in the program's words; the full stop comes with printing.
 
-// The values of --repeat, --delay and --view, as the parser's checks ("" when the value is
-// good). A good number is left as its decimal digits without leading zeros, which the parser
-// would take for an octal number's.
+// The options' values, as the parser's checks ("" when the value is good), by one rule: a
+// number may have leading zeros, a name may be in any case. A good value is left in its one
+// form: a number as its decimal digits without leading zeros, which the parser would take for
+// an octal number's, and a name in lower case.
 std::string RepeatCheck(std::string& value);
 std::string DelayCheck(std::string& value);
-std::string ViewCheck(const std::string& value);
-// The value of --settle: milliseconds from 0 to MaxSettle, to the microsecond ("2.5", "0").
+std::string ViewCheck(std::string& value);
+// The value of --settle: milliseconds from 0 to MaxSettle, to the microsecond ("2.5", ".5",
+// "2.", "0").
 std::optional<std::chrono::microseconds> SettleValue(const std::string& value);
 std::string SettleCheck(const std::string& value);
 constexpr int MaxSettleMilliseconds = 1000;
 
 // The value of --rst and --clk: 0 or 1.
-std::string LevelCheck(const std::string& value);
+std::string LevelCheck(std::string& value);
 
 // An argument that names no option, wherever it stands: "--frob: unknown option" for --frob or
 // --frob=1.

@@ -10,7 +10,8 @@ namespace ports {
 
 namespace {
 
-// 1 to 4 hex digits after an optional "$" or "0x"; the name is lowered already.
+// 1 to 4 hex digits after an optional "$" or "0x", leading zeros aside, as Device Manager writes
+// "0378-037F"; the name is lowered already.
 std::optional<std::uint16_t> HexBase(const std::string& name) {
     std::string digits = name;
     if (digits.compare(0, 1, "$") == 0) {
@@ -18,9 +19,11 @@ std::optional<std::uint16_t> HexBase(const std::string& name) {
     } else if (digits.compare(0, 2, "0x") == 0) {
         digits.erase(0, 2);
     }
-    // No leading zeros: "$0378" is no name a user has seen for the port.
-    if (digits.size() > 4 || (digits.size() > 1 && digits[0] == '0') ||
-        !card::AllHexDigits(digits)) {
+    if (digits.empty() || !card::AllHexDigits(digits)) {
+        return std::nullopt;
+    }
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
+    if (digits.size() > 4) {
         return std::nullopt;
     }
     return static_cast<std::uint16_t>(std::stoul(digits, nullptr, 16));

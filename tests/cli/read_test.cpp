@@ -5,9 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <stdexcept>
+#include <utility>
 
 namespace cli_test {
 namespace {
@@ -106,6 +108,60 @@ TEST_F(ReadTest, ReadsThePortItIsGiven) {
     EXPECT_EQ(Run({"read", "--port", "0X278"}).status, 0);
     EXPECT_EQ(adapter.bases, (std::vector<std::uint16_t>{0x278, 0x378, 0x278}));
 }
+
+// One rule for every option's value: a number may have leading zeros (an address as Device
+// Manager writes it, "0378-037F"), a decimal may start or end with its point, a name may be in
+// any case. Each form does what its plain form does.
+struct SameAs {
+    const char* name;
+    std::vector<std::string> given;
+    std::vector<std::string> plain;
+};
+
+void PrintTo(const SameAs& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class OptionForms : public ReadTest, public ::testing::WithParamInterface<SameAs> {};
+
+TEST_P(OptionForms, DoWhatThePlainFormDoes) {
+    const std::string card = File("card.ocb", Counting());
+    const auto withCard = [&](std::vector<std::string> arguments) {
+        std::replace(arguments.begin(), arguments.end(), std::string("card.ocb"), card);
+        return arguments;
+    };
+    const Outcome given = Run(withCard(GetParam().given));
+    const std::vector<std::uint16_t> givenPorts = std::exchange(adapter.bases, {});
+    const Outcome plain = Run(withCard(GetParam().plain));
+    EXPECT_EQ(given.status, 0) << given.err;
+    EXPECT_EQ(given.out, plain.out);
+    EXPECT_EQ(given.err, plain.err);
+    EXPECT_EQ(givenPorts, adapter.bases);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, OptionForms,
+    ::testing::Values(
+        SameAs{"AddressWithLeadingZeros", {"read", "--port", "0378"}, {"read", "--port", "378"}},
+        SameAs{"DollarAddressWithLeadingZeros",
+               {"read", "--port", "$0278"},
+               {"read", "--port", "lpt2"}},
+        SameAs{"HexAddressWithLeadingZeros",
+               {"read", "--port", "0x0378"},
+               {"read", "--port", "0x378"}},
+        SameAs{"ViewInCapitals",
+               {"show", "card.ocb", "--view", "BIN"},
+               {"show", "card.ocb", "--view", "bin"}},
+        SameAs{"LevelsWithLeadingZeros",
+               {"lines", "--port", "lpt1", "--rst", "01", "--clk", "000"},
+               {"lines", "--port", "lpt1", "--rst", "1", "--clk", "0"}},
+        SameAs{"SettleWithoutItsWholePart",
+               {"read", "--demo", "--json", "--settle", ".5"},
+               {"read", "--demo", "--json", "--settle", "0.5"}},
+        SameAs{"SettleEndingInItsPoint",
+               {"read", "--demo", "--json", "--settle", "2."},
+               {"read", "--demo", "--json", "--settle", "2"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReadTest, ReadJsonHasEveryField) {
     const Outcome outcome = Run({"read", "--port", "278", "--json"});

@@ -108,7 +108,9 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"0xd010", 0xD010}, NameCase{"parport0", 0xD010},
                       NameCase{"PARPORT0", 0xD010}, NameCase{"/dev/parport0", 0xD010},
                       NameCase{"/DEV/PARPORT0", 0xD010}, NameCase{"/dev/parport1", 0x378},
-                      NameCase{"parport1", 0x378}),
+                      NameCase{"parport1", 0x378}, NameCase{"$0378", 0x378},
+                      NameCase{"0x0378", 0x378}, NameCase{"0378", 0x378},
+                      NameCase{"$00D010", 0xD010}),
     [](const auto& info) {
         std::string name;
         for (const char* c = info.param.name; *c != '\0'; ++c) {
@@ -121,9 +123,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PortNames, OthersStandForNoPort) {
     for (const char* name :
-         {"",     "3bc",   "0x3BC", "378 ",     " 378",          "$0378",        "0x0378",
-          "lpt",  "lpt12", "lpt3",  "888",      "632",           "x378",         "$$378",
-          "d014", "$D011", "10000", "parport2", "/dev/parport2", "/dev/parport", "0xd010x"}) {
+         {"",       "3bc",    "0x3BC",    "378 ",          " 378",         "$",
+          "0x",     "lpt",    "lpt12",    "lpt3",          "888",          "632",
+          "x378",   "$$378",  "d014",     "$D011",         "10000",        "$01D010",
+          "0x0000", "00x378", "parport2", "/dev/parport2", "/dev/parport", "0xd010x"}) {
         EXPECT_EQ(ports::OfferedPortNamed(Machine, name), nullptr) << name;
     }
 }
