@@ -433,8 +433,13 @@ void TForm1::Load1Click() {
         return;
     }
     // The core takes names as UTF-8 on every system; encodeName would give Windows' ANSI page.
-    card::LoadCardFile(name.toUtf8().toStdString(), Card);
+    const std::uint64_t size = card::LoadCardFile(name.toUtf8().toStdString(), Card);
     BitBtn4->click();
+    const std::string note = card::LoadedSizeNote(size);
+    if (!note.empty()) {
+        QMessageBox::information(this, QString::fromLatin1(ErrorReport::ApplicationTitle),
+                                 QString::fromStdString(note));
+    }
 }
 
 void TForm1::Save1Click() {

@@ -172,6 +172,26 @@ void SaveCardFile(const std::string& path, const CardImage& image, const FileLay
     }
 }
 
+std::string LoadedSizeNote(std::uint64_t size) {
+    const std::uint64_t card = CardSize;
+    const std::string holds =
+        "The file holds " + std::to_string(size) + (size == 1 ? " byte" : " bytes");
+    if (size == 0) {
+        return "The file holds no bytes: nothing changed.";
+    }
+    if (size + 1 == card) {
+        return holds + "; byte " + std::to_string(card) + " is the previous card's.";
+    }
+    if (size < card) {
+        return holds + "; bytes " + std::to_string(size + 1) + " to " + std::to_string(card) +
+               " are the previous card's.";
+    }
+    if (size > card) {
+        return holds + ": only its first " + std::to_string(card) + " bytes are a card image.";
+    }
+    return {};
+}
+
 std::uint64_t LoadCardFile(const std::string& path, CardImage& image) {
     return LoadCardFile(path, image, SystemFileLayer());
 }

@@ -302,6 +302,32 @@ TEST_F(CardFile, ThousandsOfRandomFilesLoadOverThePreviousImage) {
     }
 }
 
+struct SizeNote {
+    std::uint64_t size;
+    const char* note;
+};
+
+class LoadedSize : public ::testing::TestWithParam<SizeNote> {};
+
+// What a load of a file that is no card image's size did to the image, in the window's words.
+TEST_P(LoadedSize, IsTold) {
+    EXPECT_EQ(card::LoadedSizeNote(GetParam().size), GetParam().note);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, LoadedSize,
+    ::testing::Values(SizeNote{0, "The file holds no bytes: nothing changed."},
+                      SizeNote{1, "The file holds 1 byte; bytes 2 to 64 are the previous card's."},
+                      SizeNote{10,
+                               "The file holds 10 bytes; bytes 11 to 64 are the previous card's."},
+                      SizeNote{63, "The file holds 63 bytes; byte 64 is the previous card's."},
+                      SizeNote{64, ""},
+                      SizeNote{65, "The file holds 65 bytes: only its first 64 bytes are a card "
+                                   "image."},
+                      SizeNote{5000000000, "The file holds 5000000000 bytes: only its first 64 "
+                                           "bytes are a card image."}),
+    [](const auto& info) { return std::to_string(info.param.size); });
+
 TEST(FileErrorText, KnownCodesHaveTheirTextsOthersTheirNumber) {
     EXPECT_EQ(card::FileErrorText(2), "File not found");
     EXPECT_EQ(card::FileErrorText(3), "Invalid filename");

@@ -59,6 +59,47 @@ TEST_F(FileCommands, SaveThenLoadRestoresTheCardAndShowsTheHexView) {
     EXPECT_EQ(form().Label1->text(), credit);
 }
 
+struct LoadedFile {
+    const char* name;
+    std::size_t size;
+    const char* note;
+};
+
+void PrintTo(const LoadedFile& file, std::ostream* out) {
+    *out << file.name;
+}
+
+class FilesOfAnotherSize : public FileCommands, public ::testing::WithParamInterface<LoadedFile> {};
+
+// A file that is no card image's size loads as far as it goes, past a short one's end the last
+// card's bytes stay, and the window says so; the credit stays the last read card's.
+TEST_P(FilesOfAnotherSize, LoadAsFarAsTheyGoAndSaySo) {
+    readCard();
+    const std::string read = imageBytes();
+    const QString credit = form().Label1->text();
+    WriteFile(dir.file("odd.ocb"), std::string(GetParam().size, '\x5A'));
+    BoxSeen seen;
+    ModalDriver driver;
+    driver.then(ChooseFile(path("odd.ocb")))
+        .then(PressKey(Qt::Key_Return))
+        .then(Answer("OK", &seen));
+    load(driver);
+    EXPECT_EQ(seen.text, GetParam().note);
+    EXPECT_EQ(seen.icon, static_cast<int>(QMessageBox::Information));
+    const std::size_t loaded = std::min<std::size_t>(GetParam().size, 64);
+    EXPECT_EQ(imageBytes(), std::string(loaded, '\x5A') + read.substr(loaded));
+    EXPECT_EQ(form().Label1->text(), credit);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, FilesOfAnotherSize,
+    ::testing::Values(
+        LoadedFile{"Empty", 0, "The file holds no bytes: nothing changed."},
+        LoadedFile{"Short", 10, "The file holds 10 bytes; bytes 11 to 64 are the previous card's."},
+        LoadedFile{"Long", 80,
+                   "The file holds 80 bytes: only its first 64 bytes are a card image."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The core takes names as UTF-8, whatever the system's own 8-bit encoding of names.
 TEST_F(FileCommands, ANameInSeveralScriptsIsSavedAndLoadedUnderThatName) {
     const std::string name = "\xC4\x8Dita\xC4\x8D-\xD0\xBA\xD0\xBB\xD1\x8E\xD1\x87-"

@@ -18,6 +18,11 @@ struct FileLayer;
 std::uint64_t LoadCardFile(const std::string& path, CardImage& image);
 std::uint64_t LoadCardFile(const std::string& path, CardImage& image, const FileLayer& files);
 
+// What a load of a file of size bytes did that a user would not expect: a short file left the
+// previous card's bytes past its end, an empty one changed nothing, and a longer one gave only
+// its first CardSize bytes. Empty for a file of CardSize bytes.
+std::string LoadedSizeNote(std::uint64_t size);
+
 // Writes the CardSize card bytes to a new or an existing regular file: to a new file beside it,
 // moved over it once complete on disk, so that a failed save leaves the old file untouched.
 // Where a new file would lose something of the old one (owner, group, rights, ACL, attributes,
