@@ -36,15 +36,19 @@ Words WordsFor(const PortAdvice& advice) {
     case Cause::None:
         break;
     case Cause::NoPortDriver:
-        return {"the kernel lists no parallel port; load its driver",
+        return {"the kernel lists no parallel port (a PC without one reads through a USB-serial "
+                "board or a reader board); load its driver",
                 "sudo modprobe parport_pc ppdev", "",
-                "The kernel lists no parallel port. Load its driver:", LinuxAccess};
+                "The kernel lists no parallel port. A PC that has none reads the card through a "
+                "USB-serial board or a reader board; the Hardware Help tab shows their wirings. "
+                "Where it has one, load its driver:",
+                LinuxAccess};
     case Cause::NoParallelPort:
         return {"this PC has no parallel port: its driver finds none; read through a USB-serial "
-                "board (the README, \"A USB-serial board instead\")",
+                "board or a reader board (the README, \"A USB-serial board instead\")",
                 "", "",
                 "This PC has no parallel port: its driver finds none. Read the card through a "
-                "USB-serial board; the Hardware Help tab shows its wiring.",
+                "USB-serial board or a reader board; the Hardware Help tab shows their wirings.",
                 SerialBoard};
     case Cause::NoPortAtAddress:
         return {"no parallel port at this address: pick one the system lists", "", "",

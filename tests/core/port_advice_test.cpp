@@ -73,12 +73,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         AdviceCase{"NoPortDriver",
                    {Cause::NoPortDriver, std::nullopt},
-                   "lists no parallel port",
+                   "lists no parallel port (a PC without one reads through a USB-serial board or "
+                   "a reader board)",
                    "sudo modprobe parport_pc ppdev",
                    "Access to the port on Linux"},
         AdviceCase{"NoParallelPort",
                    {Cause::NoParallelPort, std::nullopt},
-                   "this PC has no parallel port",
+                   "this PC has no parallel port: its driver finds none; read through a USB-serial "
+                   "board or a reader board",
                    "",
                    "A USB-serial board instead"},
         AdviceCase{"NoPortAtAddress",

@@ -287,7 +287,9 @@ INSTANTIATE_TEST_SUITE_P(
                    false,
                    {ports::Cause::NoPortDriver, std::nullopt},
                    "Privileged instruction.",
-                   "The kernel lists no parallel port. Load its driver:\nsudo modprobe parport_pc "
+                   "The kernel lists no parallel port. A PC that has none reads the card through a "
+                   "USB-serial board or a reader board; the Hardware Help tab shows their "
+                   "wirings. Where it has one, load its driver:\nsudo modprobe parport_pc "
                    "ppdev\n\nThe README's section \"Access to the port on Linux\" tells more."},
         AdviceCase{"HeldByAnotherProgram",
                    true,

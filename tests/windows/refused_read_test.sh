@@ -24,7 +24,7 @@ for port in 378 lpt2; do
     check "first line of stderr, port $port" "$(head -n 1 "$work/err" | tr -d '\r')" \
         "orva-card: Privileged instruction."
     check "second line of stderr, port $port" "$(sed -n 2p "$work/err" | tr -d '\r')" \
-        "orva-card: this PC has no parallel port: its driver finds none; read through a USB-serial board (the README, \"A USB-serial board instead\")."
+        "orva-card: this PC has no parallel port: its driver finds none; read through a USB-serial board or a reader board (the README, \"A USB-serial board instead\")."
     check "the --output file, port $port" "$(cat "$work/card.ocb")" "old card image"
     check "files in the folder, port $port" "$(ls "$work" | tr '\n' ' ')" "card.ocb err out "
 done
