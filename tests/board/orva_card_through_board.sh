@@ -16,12 +16,8 @@ fail() {
     failures=$((failures + 1))
 }
 
-# A card of varied bits whose counter is 1, 4, 2, 5 and 7 zero bits: 6319 units.
-hex=3CA55A96690FF081FEF0FCE08026B1932CB0C9D4091035E373B22BFEA8D666E45770DED064D8988E70D2F149
-hex=${hex}9D99F1CB32BC47874CAE23CB53D4DAEE904FA469
-for byte in $(echo "$hex" | sed 's/../& /g'); do
-    printf "\\$(printf '%03o' "0x$byte")"
-done >"$work/card.ocb"
+. "$here/board_card.sh"
+write_board_card "$work/card.ocb"
 
 # start ELF [FAULT]: the board behind a pty; sets board and pty.
 start() {
@@ -58,8 +54,8 @@ has "$out" "ttyACM9 (board)  /dev/ttyACM9  ready (board)" || fail "ports: $out"
 for attempt in first second; do
     card read --port ttyACM9 --json
     [ $status -eq 0 ] || fail "$attempt read: status $status, $err"
-    has "$out" "\"hex\":\"$hex\"" || fail "$attempt read: $out"
-    has "$out" '"credit_units":6319' || fail "$attempt read's credit: $out"
+    has "$out" "\"hex\":\"$board_hex\"" || fail "$attempt read: $out"
+    has "$out" "\"credit_units\":$board_units" || fail "$attempt read's credit: $out"
     has "$out" '"access":"board","firmware":"1.0"' || fail "$attempt read's way: $out"
 done
 # RST high and a rising CLK set the card to its first bit, a 0: OUT high.
