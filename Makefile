@@ -84,14 +84,18 @@ test-qt5:
 # the offscreen platform, its smoke tests on the windows platform under Xvfb. The static Qt for
 # Windows is built on the first run (half an hour or more) and found afterwards.
 # Each prefix that the tests start programs in keeps its Wine server for the whole run (see
-# docs/testing.md). Then the core and orva-card for 32-bit Windows, which these machines cannot
-# run, as a build check.
-test-windows:
+# docs/testing.md). The reader board's tests there run the firmware in test-board's simulator,
+# a Linux program of the board tree. Then the core and orva-card for 32-bit Windows, which
+# these machines cannot run, as a build check.
+test-windows: deps firmware
 	./scripts/install-deps.sh windows
 	./scripts/build-qt-windows.sh >/dev/null
+	$(CONFIGURE_BOARD)
+	cmake --build $(BOARD_DIR) -j$(JOBS) --target orva-board-sim
 	cmake -S . -B $(WINDOWS_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 		-DCMAKE_PREFIX_PATH="$$(./scripts/build-qt-windows.sh --prefix)" -DCMAKE_BUILD_TYPE=Release \
-		-DORVA_BUILD_GUI=ON $(CHECKED)
+		-DORVA_BUILD_GUI=ON $(CHECKED) -DORVA_BOARD_FIRMWARE_DIR=$(abspath $(FIRMWARE_DIR)) \
+		-DORVA_BOARD_SIM=$(abspath $(BOARD_DIR))/bin/orva-board-sim
 	cmake --build $(WINDOWS_DIR) -j$(JOBS)
 	cd $(WINDOWS_DIR) && for prefix in wineprefix wineprefix-comma; do \
 		$(CURDIR)/scripts/run-under-wine.sh $$PWD/$$prefix --serve || exit 1; done && \
@@ -118,9 +122,10 @@ firmware:
 
 # The firmware in a simulated ATmega328P with the card on its pins, read by orva-card and the
 # window; built like the build target's tree, so that ccache serves its objects to both.
+CONFIGURE_BOARD = cmake -S . -B $(BOARD_DIR) -DCMAKE_BUILD_TYPE=Release $(CHECKED) \
+	-DORVA_BOARD_TESTS=ON -DORVA_BOARD_FIRMWARE_DIR=$(abspath $(FIRMWARE_DIR))
 test-board: deps firmware
-	cmake -S . -B $(BOARD_DIR) -DCMAKE_BUILD_TYPE=Release $(CHECKED) \
-		-DORVA_BOARD_TESTS=ON -DORVA_BOARD_FIRMWARE_DIR=$(abspath $(FIRMWARE_DIR))
+	$(CONFIGURE_BOARD)
 	cmake --build $(BOARD_DIR) -j$(JOBS) --target orva-board-tests orva-board-sim orva-card \
 		orva-board-window-tests
 	cd $(BOARD_DIR) && ctest --output-on-failure -j$(JOBS) -L board

@@ -63,7 +63,10 @@ std::vector<std::uint16_t> BoardPort::Run(const std::vector<reader::PortOperatio
 
 // A board that was just reset greets once its bootloader has started the sketch; one that was
 // not answers the request at once. Either may be the case after an open that may have reset
-// it, so that one asks too once the bootloader would be done.
+// it, so that one asks too once the bootloader would be done. One asked at once may have been
+// reset all the same, its request lost to the bootloader: its greeting is waited for as long.
+// A reset may send the line noise before the greeting; the board that sent it runs, and is
+// asked again.
 void BoardPort::Greet() {
     const auto start = BoardLink::Clock::now();
     greeting_ = OnTheLine([&] {
@@ -79,6 +82,8 @@ void BoardPort::Greet() {
                 if (const auto greeting = ParseGreeting(*line)) {
                     return *greeting;
                 }
+                link_->Send({GreetingRequest});
+                asked = true;
             } else if (!asked) {
                 link_->Send({GreetingRequest});
                 asked = true;

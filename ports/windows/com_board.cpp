@@ -12,6 +12,20 @@ namespace ports {
 
 namespace {
 
+// A write the driver has not taken in this long is one the board takes nothing of.
+constexpr DWORD WriteLimitMs = 1000;
+
+// Reads that end at the first pause after a byte, or with nothing once readLimitMs have gone.
+// Not the documented "what has come, else the first byte" (both read fields MAXDWORD), which
+// Wine's serial ports take as a wait for the whole limit. No limit: what has come at once.
+COMMTIMEOUTS BoardTimeouts(DWORD readLimitMs) {
+    COMMTIMEOUTS timeouts{};
+    timeouts.ReadIntervalTimeout = readLimitMs == 0 ? MAXDWORD : 1;
+    timeouts.ReadTotalTimeoutConstant = readLimitMs;
+    timeouts.WriteTotalTimeoutConstant = WriteLimitMs;
+    return timeouts;
+}
+
 [[noreturn]] void Fail(const char* step) {
     throw PortFailed(SerialPortFailure(step, SystemReason(::GetLastError())),
                      {Cause::SerialPortFails});
@@ -39,21 +53,17 @@ public:
         }
     }
 
-    // A read returns what has come at once, else waits for the first byte up to the deadline.
     std::vector<std::uint8_t> Receive(Clock::time_point deadline) override {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) {
             return {};
         }
-        COMMTIMEOUTS timeouts{};
-        timeouts.ReadIntervalTimeout = MAXDWORD;
-        timeouts.ReadTotalTimeoutMultiplier = MAXDWORD;
-        timeouts.ReadTotalTimeoutConstant =
+        const auto limit =
             static_cast<DWORD>(std::min<std::chrono::milliseconds::rep>(left.count(), 60000));
         std::vector<std::uint8_t> bytes(512);
         DWORD got = 0;
-        if (!calls_.SetTimeouts(port_, timeouts) ||
+        if (!calls_.SetTimeouts(port_, BoardTimeouts(limit)) ||
             !calls_.Read(port_, bytes.data(), static_cast<DWORD>(bytes.size()), got)) {
             Fail("read");
         }
@@ -63,7 +73,9 @@ public:
 
     void DropInput() override { calls_.Purge(port_, PURGE_RXCLEAR | PURGE_RXABORT); }
 
-    // DTR stays low here; a board reset by the driver's open greets unasked, asked or not.
+    // Windows opens the port with the driver's settings, DTR raised by most, before ours can
+    // keep it low: the open may have reset the board, and nothing tells. It is asked at once,
+    // which a running board answers, and one just reset greets unasked in the time allowed.
     bool OpenMayHaveReset() const override { return false; }
 
 private:
@@ -100,7 +112,7 @@ Opening OpenComBoard(const std::wstring& path, const std::string& name, std::uin
         raw.fAbortOnError = FALSE;
         raw.fDtrControl = DTR_CONTROL_DISABLE;
         raw.fRtsControl = RTS_CONTROL_DISABLE;
-        if (calls.SetState(port, raw)) {
+        if (calls.SetState(port, raw) && calls.SetTimeouts(port, BoardTimeouts(0))) {
             return {OpenOutcome::Opened,
                     std::make_unique<BoardPort>(std::make_unique<ComBoard>(calls, port, found),
                                                 name, portBase)};

@@ -3,6 +3,7 @@
 #include "card/ascii_text.h"
 
 #include <algorithm>
+#include <set>
 
 namespace ports {
 
@@ -55,6 +56,21 @@ SerialDriver DriverOf(PortsClassRecords& records) {
     return driver;
 }
 
+// Windows' own driver of Bluetooth links names their devices so.
+bool BluetoothDevice(const std::wstring& device) {
+    return card::AsciiLower(Narrow(device)).rfind("\\device\\bthmodem", 0) == 0;
+}
+
+ListedPort ComPort(const std::string& name, const SerialDriver& driver) {
+    ListedPort port;
+    port.name = name;
+    port.kind = PortKind::Serial;
+    // The form that opens every COM port; a bare name opens COM1 to COM9 only.
+    port.device = "\\\\.\\" + name;
+    port.driver = driver;
+    return port;
+}
+
 unsigned long NumberOf(const ListedPort& port) {
     return std::stoul(port.name.substr(3));
 }
@@ -68,25 +84,22 @@ std::optional<std::uint16_t> Address(const IoRange& range) {
 
 } // namespace
 
-std::vector<ListedPort> ListWindowsPorts(PortsClassRecords& records) {
+std::vector<ListedPort> ListWindowsPorts(PortsClassRecords& records,
+                                         const std::vector<SerialCommEntry>& serialComm) {
     std::vector<ListedPort> listed;
     std::vector<ListedPort> serial;
+    // The class's COM ports, those left out among them.
+    std::set<std::string> inClass;
     while (records.NextDevice()) {
         const std::optional<std::wstring> portName = records.PortName();
         if (!portName) {
             continue;
         }
         if (const auto name = NumberedName(*portName, "COM")) {
-            if (OverBluetooth(records)) {
-                continue;
+            inClass.insert(*name);
+            if (!OverBluetooth(records)) {
+                serial.push_back(ComPort(*name, DriverOf(records)));
             }
-            ListedPort port;
-            port.name = *name;
-            port.kind = PortKind::Serial;
-            // The form that opens every COM port; a bare name opens COM1 to COM9 only.
-            port.device = "\\\\.\\" + *name;
-            port.driver = DriverOf(records);
-            serial.push_back(port);
             continue;
         }
         const std::optional<std::string> name = NumberedName(*portName, "LPT");
@@ -106,6 +119,12 @@ std::vector<ListedPort> ListWindowsPorts(PortsClassRecords& records) {
             port.ecpBase = Address(ranges[1]);
         }
         listed.push_back(port);
+    }
+    for (const SerialCommEntry& entry : serialComm) {
+        const auto name = NumberedName(entry.portName, "COM");
+        if (name && inClass.insert(*name).second && !BluetoothDevice(entry.device)) {
+            serial.push_back(ComPort(*name, SerialDriver{}));
+        }
     }
     std::stable_sort(serial.begin(), serial.end(), [](const ListedPort& a, const ListedPort& b) {
         return NumberOf(a) < NumberOf(b);

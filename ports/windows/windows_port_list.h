@@ -33,6 +33,14 @@ public:
     virtual std::optional<unsigned long> LatencyTimer() = 0;
 };
 
+// A value of the registry's HKEY_LOCAL_MACHINE\HARDWARE\DEVICEMAP\SERIALCOMM, where the
+// driver of each serial port present names it: its device ("\Device\Serial0") and the port
+// ("COM1").
+struct SerialCommEntry {
+    std::wstring device;
+    std::wstring portName;
+};
+
 // The parallel ports (LPTn) among the class's devices, then the serial ones (COMn) by number.
 // A parallel port's first allocated I/O range is its base, a second its ECP registers; one
 // without an I/O range, or past the 16-bit address space, is no port the program can address.
@@ -40,9 +48,13 @@ public:
 // driver the service Windows bound, with FTDI's latency timer where the system records one. A
 // Bluetooth link's COM port carries no modem lines of a board, and its open may block for
 // seconds while Windows looks for the far device: it is left out.
-std::vector<ListedPort> ListWindowsPorts(PortsClassRecords& records);
+// A COM port that only SERIALCOMM names, as Wine's are and those of drivers that install no
+// device of the class, is a serial port of a driver the program does not know; one the class
+// has, or a Bluetooth link's (device "\Device\BthModem0"), is not taken from there.
+std::vector<ListedPort> ListWindowsPorts(PortsClassRecords& records,
+                                         const std::vector<SerialCommEntry>& serialComm);
 
-// The Ports class of this system, through the setup API.
+// The Ports class of this system, through the setup API, and its SERIALCOMM.
 std::vector<ListedPort> ListSetupApiPorts();
 
 } // namespace ports

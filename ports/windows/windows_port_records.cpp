@@ -124,11 +124,39 @@ private:
     DWORD index_ = 0;
 };
 
+// Each value of SERIALCOMM that is a name; none where the key is missing, as with no serial
+// port at all.
+std::vector<SerialCommEntry> SerialCommEntries() {
+    std::vector<SerialCommEntry> entries;
+    HKEY key = nullptr;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_QUERY_VALUE,
+                        &key) != ERROR_SUCCESS) {
+        return entries;
+    }
+    for (DWORD index = 0;; ++index) {
+        wchar_t device[256] = {};
+        wchar_t name[64] = {};
+        DWORD deviceSize = sizeof(device) / sizeof(device[0]);
+        DWORD type = 0;
+        DWORD size = sizeof(name) - sizeof(wchar_t);
+        const LONG result = ::RegEnumValueW(key, index, device, &deviceSize, nullptr, &type,
+                                            reinterpret_cast<BYTE*>(name), &size);
+        if (result == ERROR_NO_MORE_ITEMS) {
+            break;
+        }
+        if (result == ERROR_SUCCESS && type == REG_SZ) {
+            entries.push_back({device, name});
+        }
+    }
+    ::RegCloseKey(key);
+    return entries;
+}
+
 } // namespace
 
 std::vector<ListedPort> ListSetupApiPorts() {
     SetupApiRecords records;
-    return ListWindowsPorts(records);
+    return ListWindowsPorts(records, SerialCommEntries());
 }
 
 } // namespace ports

@@ -4,12 +4,13 @@
 # its error, exit 4 and no file saved.
 #   orva_card_through_board.sh ORVA_BOARD_SIM FIRMWARE_DIR ORVA_CARD
 set -eu
-sim=$1
+board_sim=$1
 firmware=$2
 card_program=$3
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
-trap 'kill $board 2>/dev/null || true; rm -rf "$work"' EXIT
+board_work=$work
+trap 'board_stop; rm -rf "$work"' EXIT
 failures=0
 fail() {
     echo "FAILED: $*"
@@ -29,26 +30,26 @@ has() { # TEXT PART
     case "$1" in *"$2"*) true ;; *) false ;; esac
 }
 
-start "$firmware/orva-board.elf"
+board_start "$firmware/orva-board.elf"
 card ports
 has "$out" "ttyACM9 (board)  /dev/ttyACM9  ready (board)" || fail "ports: $out"
 for attempt in first second; do
     card read --port ttyACM9 --json
     [ $status -eq 0 ] || fail "$attempt read: status $status, $err"
-    has "$out" "\"hex\":\"$hex\"" || fail "$attempt read: $out"
-    has "$out" '"credit_units":6319' || fail "$attempt read's credit: $out"
+    has "$out" "\"hex\":\"$board_hex\"" || fail "$attempt read: $out"
+    has "$out" "\"credit_units\":$board_units" || fail "$attempt read's credit: $out"
     has "$out" '"access":"board","firmware":"1.0"' || fail "$attempt read's way: $out"
 done
 # RST high and a rising CLK set the card to its first bit, a 0: OUT high.
 card lines --port ttyACM9 --rst 1 --clk 1
 [ "$out" = "RST high, CLK high, OUT high" ] || fail "lines: $status $out $err"
-stop
+board_stop
 
 # fault ELF FAULT ERROR: a read through a failing board ends in ERROR, exit 4, nothing saved.
 fault() {
-    start "$1" "$2"
+    board_start "$1" "$2"
     card read --port ttyACM9 --output "$work/saved.ocb"
-    stop
+    board_stop
     [ $status -eq 4 ] || fail "$2: status $status"
     has "$err" "orva-card: $3" || fail "$2: $err"
     [ "$(echo "$err" | wc -l)" -eq 2 ] || fail "$2: no advice in $err"

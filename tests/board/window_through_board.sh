@@ -3,12 +3,13 @@
 # an Uno's: a board that reads, then one that never answers.
 #   window_through_board.sh ORVA_BOARD_SIM FIRMWARE_DIR ORVA_BOARD_WINDOW_TESTS
 set -eu
-sim=$1
+board_sim=$1
 firmware=$2
 window_tests=$3
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
-trap 'kill $board 2>/dev/null || true; rm -rf "$work"' EXIT
+board_work=$work
+trap 'board_stop; rm -rf "$work"' EXIT
 failures=0
 fail() {
     echo "FAILED: $*"
@@ -19,14 +20,14 @@ fail() {
 
 # window FAULT TEST: the window's TEST on a board with FAULT ("" for none).
 window() {
-    start "$firmware/orva-board.elf" "$1"
+    board_start "$firmware/orva-board.elf" "$1"
     status=0
     ORVA_BOARD_CARD=$work/card.ocb "$here/as-acm-port.sh" "$pty" "$window_tests" \
         --gtest_filter="BoardWindow.$2" >"$work/out" 2>&1 || status=$?
     cat "$work/out"
     # A filter that matches nothing passes too: the test must have run.
     [ $status -eq 0 ] && grep -q '^\[  PASSED  \] 1 test\.' "$work/out" || fail "$2"
-    stop
+    board_stop
 }
 window "" ReadsTheCardExactlyTwiceWithItsCredit
 window silent ABoardThatNeverAnswersLeavesTheImage

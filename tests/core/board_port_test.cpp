@@ -43,9 +43,11 @@ struct BoardTimeline {
 class FakeBoard : public BoardLink {
 public:
     struct Behaviour {
-        bool openMayHaveReset = false; // as the line reports it
-        bool greetsUnasked = false;    // the open reset it: it greets once its sketch starts
-        bool answersRequest = true;    // it answers the greeting request
+        bool openMayHaveReset = false;    // as the line reports it
+        bool greetsUnasked = false;       // the open reset it: it greets once its sketch starts
+        bool answersRequest = true;       // it answers the greeting request
+        int requestsLost = 0;             // the first ones reach its bootloader, not the sketch
+        bool noiseBeforeGreeting = false; // its reset sends the line a stray byte
         int protocol = ports::BoardProtocol;
         std::optional<std::size_t> corruptAnswerByte; // in each samples answer
         std::optional<std::size_t> answerCut;         // only this many bytes of each answer come
@@ -58,7 +60,9 @@ public:
     void Send(const std::vector<std::uint8_t>& bytes) override {
         sent.push_back(bytes);
         if (bytes == std::vector<std::uint8_t>{ports::GreetingRequest}) {
-            if (behaviour_.answersRequest) {
+            if (behaviour_.requestsLost > 0) {
+                --behaviour_.requestsLost;
+            } else if (behaviour_.answersRequest) {
                 Greet();
             }
             return;
@@ -74,6 +78,9 @@ public:
         // The bootloader comes first: the sketch greets once it is listened to.
         if (unaskedGreeting_) {
             unaskedGreeting_ = false;
+            if (behaviour_.noiseBeforeGreeting) {
+                outbox_.push_back(0xF0);
+            }
             Greet();
         }
         std::vector<std::uint8_t> bytes;
@@ -284,7 +291,7 @@ TEST_F(BoardFixture, ALongCycleIsSplitWithinTheBoardsLimits) {
 struct GreetingCase {
     const char* name;
     FakeBoard::Behaviour behaviour;
-    bool asks; // whether the program sends the greeting request
+    int requests; // greeting requests the program sends
 };
 
 class Greeting : public BoardFixture, public ::testing::WithParamInterface<GreetingCase> {};
@@ -294,24 +301,34 @@ TEST_P(Greeting, ComesBeforeTheFirstPlan) {
     port.WritePort(0x378, 0);
     ASSERT_TRUE(port.greeting());
     EXPECT_EQ(*port.greeting(), (ports::BoardGreeting{ports::BoardProtocol, "1.0"}));
-    const bool asked = board->sent.front() == std::vector<std::uint8_t>{ports::GreetingRequest};
-    EXPECT_EQ(asked, GetParam().asks);
+    ASSERT_EQ(board->sent.size(), static_cast<std::size_t>(GetParam().requests) + 1);
+    for (std::size_t k = 0; k + 1 < board->sent.size(); ++k) {
+        EXPECT_EQ(board->sent[k], std::vector<std::uint8_t>{ports::GreetingRequest});
+    }
     EXPECT_EQ(board->sent.back()[0], 'P');
 }
 
-FakeBoard::Behaviour Opened(bool mayHaveReset, bool greetsUnasked) {
+FakeBoard::Behaviour Opened(bool mayHaveReset, bool greetsUnasked, int requestsLost = 0,
+                            bool noise = false) {
     FakeBoard::Behaviour behaviour;
     behaviour.openMayHaveReset = mayHaveReset;
     behaviour.greetsUnasked = greetsUnasked;
+    behaviour.requestsLost = requestsLost;
+    behaviour.noiseBeforeGreeting = noise;
     return behaviour;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Opens, Greeting,
-    ::testing::Values(GreetingCase{"ResetByTheOpenGreetsUnasked", Opened(true, true), false},
-                      GreetingCase{"NotResetAnswersTheRequest", Opened(false, false), true},
+    ::testing::Values(GreetingCase{"ResetByTheOpenGreetsUnasked", Opened(true, true), 0},
+                      GreetingCase{"NotResetAnswersTheRequest", Opened(false, false), 1},
                       // A board that the open might have reset but did not.
-                      GreetingCase{"NotResetAfterAllIsAskedLater", Opened(true, false), true}),
+                      GreetingCase{"NotResetAfterAllIsAskedLater", Opened(true, false), 1},
+                      // A driver that raised DTR as Windows opened the port, where the line
+                      // cannot tell: the request went to the bootloader.
+                      GreetingCase{"ResetThoughTheLineCannotTell", Opened(false, true, 1), 1},
+                      GreetingCase{"NoiseBeforeTheGreetingAsksAgain", Opened(false, true, 1, true),
+                                   2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct FailureCase {

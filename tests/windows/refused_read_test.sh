@@ -29,10 +29,13 @@ for port in 378 lpt2; do
     check "files in the folder, port $port" "$(ls "$work" | tr '\n' ' ')" "card.ocb err out "
 done
 
-# Wine lists no port and grants none: both classic ports refused, the PC said to have none,
-# status 4.
+# Wine lists no parallel port and grants none: both classic ports refused, the PC said to have
+# none. It lists the machine's serial ports as COM ports, which may be ready: status 4 where
+# none is.
 "$run" "$prefix" "$program" ports >"$work/ports" 2>"$work/err"
-check "exit status of ports" "$?" 4
-check "ports" "$(tr -d '\r' <"$work/ports" | grep -c '^\$[23]78  -  refused$')" 2
+status=$?
+ready=$(tr -d '\r' <"$work/ports" | grep -c '^COM[0-9].*  ready (')
+check "exit status of ports, $ready ready" "$status" "$([ "$ready" -eq 0 ] && echo 4 || echo 0)"
+check "ports" "$(tr -d '\r' <"$work/ports" | grep -c '^\$[23]78  *-  *refused$')" 2
 check "advice of ports" "$(tr -d '\r' <"$work/ports" | grep -c '^  this PC has no parallel port: ')" 2
 exit $failed

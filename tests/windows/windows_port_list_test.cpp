@@ -54,7 +54,7 @@ TEST(WindowsPortList, ParallelPortsWithTheirBaseAndEcpRangeInTheSystemsOrder) {
         {L"LPT3", {{0xD010, 0xD017}, {0xD000, 0xD003}}},
         {L"lpt1", {{0x378, 0x37F}}},
     });
-    const auto listed = ports::ListWindowsPorts(records);
+    const auto listed = ports::ListWindowsPorts(records, {});
     ASSERT_EQ(listed.size(), 2u);
     EXPECT_EQ(listed[0], (ports::ListedPort{"LPT3", 0xD010, 0xD000, std::nullopt, std::nullopt}));
     EXPECT_EQ(listed[1],
@@ -74,7 +74,7 @@ TEST(WindowsPortList, ComPortsComeAfterTheParallelOnesByNumberAsTheSystemNamesTh
         {L"COM1", {{0x3F8, 0x3FF}}},
         {L"LPT1", {{0x378, 0x37F}}},
     });
-    const auto listed = ports::ListWindowsPorts(records);
+    const auto listed = ports::ListWindowsPorts(records, {});
     std::vector<std::string> names;
     for (const auto& port : listed) {
         names.push_back(port.name);
@@ -110,7 +110,7 @@ TEST(WindowsPortList, ComPortsComeAfterTheParallelOnesByNumberAsTheSystemNamesTh
 // Windows keeps no holder of a port and has no device for it here: null, not "none".
 TEST(WindowsPortList, AListedPortHasNoHolderRecord) {
     RecordsDouble records({{L"LPT3", {{0xD010, 0xD017}}}});
-    const auto offered = ports::OfferedPorts(ports::ListWindowsPorts(records));
+    const auto offered = ports::OfferedPorts(ports::ListWindowsPorts(records, {}));
     EXPECT_EQ(offered[2].listed->holder, std::nullopt);
 }
 
@@ -309,7 +309,7 @@ TEST(WindowsPortList, EachComPortHasTheDriverWindowsBound) {
         {L"COM7", {}, L"BTHMODEM"},
         {L"COM8", {}, L"", std::nullopt, L"BTHENUM"},
     });
-    const auto listed = ports::ListWindowsPorts(records);
+    const auto listed = ports::ListWindowsPorts(records, {});
     ASSERT_EQ(listed.size(), 5u);
     std::vector<std::optional<std::chrono::microseconds>> waits;
     for (const auto& port : listed) {
@@ -351,6 +351,44 @@ TEST(ComWays, AnAcmPortIsReadThroughABoardOnly) {
     EXPECT_TRUE(system.asked.empty());
 }
 
+// Wine's COM ports, and those of a driver that installs no device of the class, are named in
+// the registry's SERIALCOMM alone.
+TEST(WindowsPortList, ComPortsOnlyTheRegistryNamesJoinTheClasssOnes) {
+    RecordsDouble records({
+        {L"COM3", {}, L"FTSER2K", 2},
+        {L"LPT1", {{0x378, 0x37F}}},
+        {L"COM8", {}, L"", std::nullopt, L"BTHENUM"},
+    });
+    const std::vector<ports::SerialCommEntry> serialComm{
+        {L"\\Device\\Serial8", L"COM9"},
+        {L"\\Device\\VCP0", L"COM3"},
+        {L"\\Device\\Serial0", L"com1"},
+        // Bluetooth links, by the class's record or by their device's name.
+        {L"\\Device\\BthModem1", L"COM8"},
+        {L"\\Device\\BthModem0", L"COM7"},
+        {L"\\Device\\com0com10", L"CNCA0"},
+        {L"\\Device\\Serial9", L"COM9"},
+    };
+    const auto listed = ports::ListWindowsPorts(records, serialComm);
+    std::vector<std::string> names;
+    for (const auto& port : listed) {
+        names.push_back(port.name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"LPT1", "COM1", "COM3", "COM9"}));
+    EXPECT_EQ(listed[1], (ports::ListedPort{"COM1", 0, std::nullopt, "\\\\.\\COM1", std::nullopt,
+                                            ports::PortKind::Serial, ports::SerialDriver{}}));
+    // The class's record of a port, with its driver, is the one kept.
+    EXPECT_EQ(listed[2].driver->name, "FTSER2K");
+    // A driver unknown: the wait that is safe for any chip, and a board's entry after it.
+    EXPECT_EQ(ports::SettleFor(*listed[3].driver)->wait, ports::SafeSettle);
+    std::vector<std::string> box;
+    for (const auto& port : ports::OfferedPorts(listed)) {
+        box.push_back(port.name);
+    }
+    EXPECT_EQ(box, (std::vector<std::string>{"$378", "$278", "COM1", "COM1 (board)", "COM3",
+                                             "COM3 (board)", "COM9", "COM9 (board)"}));
+}
+
 TEST(WindowsPortList, DevicesThatAreNoAddressablePortAreLeftOut) {
     RecordsDouble records({
         {std::nullopt, {{0x278, 0x27F}}},
@@ -367,10 +405,10 @@ TEST(WindowsPortList, DevicesThatAreNoAddressablePortAreLeftOut) {
         {L"COM\u00B3", {}},
         {L"CNCA0", {}},
     });
-    EXPECT_TRUE(ports::ListWindowsPorts(records).empty());
+    EXPECT_TRUE(ports::ListWindowsPorts(records, {}).empty());
 }
 
-// Wine lists no port: the machine offers the classic two.
+// Wine lists no parallel port: the machine offers the classic two.
 TEST(WindowsPortList, TheSystemsOwnListUnderThisSystem) {
     const auto listed = ports::ListSetupApiPorts();
     for (const auto& port : listed) {

@@ -62,11 +62,16 @@ TEST(SystemPort, ARefusedReadLeavesTheImageAsItWas) {
     ExpectEveryByte(image, 0xA5);
 }
 
-// Wine lists no parallel port: a PC without one, whose way is the serial board.
-TEST(SystemPort, WithoutInpOutOrAListedPortEveryOfferedPortIsRefusedAsNone) {
+// Wine lists no parallel port: a PC without one, whose way is the serial board. The machine's
+// own serial ports, which Wine lists as COM ports, are ready until a read opens them.
+TEST(SystemPort, WithoutInpOutOrAListedPortEveryOfferedParallelPortIsRefusedAsNone) {
     for (const auto& assessment : ports::MachinePorts(ports::ThisSystem()).AssessAll()) {
-        EXPECT_EQ(assessment.state, ports::PortState::Refused);
-        EXPECT_EQ(assessment.advice.cause, ports::Cause::NoParallelPort);
+        if (assessment.port.kind == ports::PortKind::Parallel) {
+            EXPECT_EQ(assessment.state, ports::PortState::Refused) << assessment.port.name;
+            EXPECT_EQ(assessment.advice.cause, ports::Cause::NoParallelPort);
+        } else {
+            EXPECT_EQ(assessment.state, ports::PortState::Ready) << assessment.port.name;
+        }
     }
 }
 

@@ -8,12 +8,11 @@
 #   - Load of another image shows that one, and Load of the saved file shows the card again as
 #     the read did, cell for cell on the screen;
 #   - closing the window ends the program with status 0.
-# Wine's file dialogs have no title on the X side: they are the program's one untitled window
-# that is not a menu.
 #
 # usage: demo_window.sh DEMO-PROGRAM CLOSE-WINDOW-HELPER
 
 . "$(dirname "$0")/../smoke/smoke_lib.sh"
+. "$(dirname "$0")/window_steps.sh"
 
 [ $# -eq 2 ] || { echo "usage: $0 DEMO-PROGRAM CLOSE-WINDOW-HELPER" >&2; exit 2; }
 program=$1
@@ -51,37 +50,6 @@ settled_grid() {
         now=$(grid_picture "$main") || fail "cannot read the grid"
     done
     printf '%s\n' "$now"
-}
-
-# copy_first_cell TEXT: clicks data cell 00 and copies it with Ctrl+C, as a user would; waits
-# for TEXT on the clipboard. The cell stays the current one.
-copy_first_cell() {
-    click_page $((9 + 61 + 30)) $((8 + 21 + 10)) 1
-    xdotool key ctrl+c
-    first_cell_is() {
-        [ "$(wine_clipboard)" = "$1" ]
-    }
-    wait_until "\"$1\" on the clipboard from the grid's first data cell" first_cell_is "$1"
-}
-
-# choose_file PATH: types a full name into the file dialog and accepts it with Return.
-choose_file() {
-    local dialog
-    wait_for_window "file dialog" '^$' normal
-    dialog=$window
-    focus_window "$dialog"
-    # The dialog offers the last name: replace it. Wine's name field takes no Ctrl+A.
-    xdotool key Home shift+End
-    xdotool type --delay 15 "$(program_path "$1")"
-    xdotool key Return
-    wait_gone "file dialog" "$dialog"
-}
-
-save_as() {
-    begin "saving to $1"
-    focus_window "$main"
-    grid_menu 2
-    choose_file "$1"
 }
 
 load_from() {
