@@ -181,6 +181,13 @@ Words WordsFor(const PortAdvice& advice) {
                          ? " Known to take such boards, and running now: " + *advice.reason + "."
                          : std::string()),
                 SerialBoard};
+    case Cause::UsbDeviceClaimed:
+        return {"another program (a second reader, a USB tool) has the board's USB device: end it, "
+                "then read again",
+                "", "",
+                "Another program (a second reader, a USB tool) has the board's USB device. End it, "
+                "then read again.",
+                SerialBoard};
     case Cause::NoBitBangAccess: {
         const std::string device = advice.reason.value_or("its USB device");
         return {

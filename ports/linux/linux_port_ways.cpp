@@ -130,7 +130,8 @@ PortWay BitBangWay(const ListedPort& listed, const UsbDevice& usb, const BitBang
     PortWay way;
     way.access = PortAccessWay::BitBang;
     way.toldWhenPassedOver = true;
-    way.taken = [] { return PortAdvice{Cause::SerialPortHeld}; };
+    // The tty's holders are known before; a claim refused at the open is a USB program's.
+    way.taken = [] { return PortAdvice{Cause::UsbDeviceClaimed}; };
     way.gone = [] { return PortAdvice{Cause::NoSerialDevice}; };
     way.assess = [listed, usb, &kernel]() -> WayAnswer {
         if (const auto held = HeldTty(listed, kernel)) {

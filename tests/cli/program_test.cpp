@@ -166,9 +166,9 @@ TEST(Program, TheReadmeHasEverySectionTheAdviceNames) {
     const std::string readme = test_support::ReadFile(ORVA_README);
     ASSERT_FALSE(readme.empty());
     const std::string lead = "The README's section \"";
-    // Cause::SerialPortFails is the last cause.
+    // Cause::UsbDeviceClaimed is the last cause.
     for (int cause = static_cast<int>(ports::Cause::NoPortDriver);
-         cause <= static_cast<int>(ports::Cause::SerialPortFails); ++cause) {
+         cause <= static_cast<int>(ports::Cause::UsbDeviceClaimed); ++cause) {
         const ports::PortAdvice advice{static_cast<ports::Cause>(cause), "lp", "ModemManager"};
         const std::string text = ports::AdviceText(advice);
         const std::size_t at = text.rfind(lead);

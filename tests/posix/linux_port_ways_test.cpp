@@ -42,6 +42,7 @@ struct FakeKernel {
     std::optional<std::string> lineGrabbers = std::nullopt;
     ports::TtyAccess usb = ports::TtyAccess::Opens;
     int bitBangWrites = 0;
+    bool usbDeviceClaimed = false; // by another program, as libusb finds at the open
     int boardWrites = 0;
 
     ports::KernelPortAccess access() {
@@ -79,6 +80,9 @@ struct FakeKernel {
         kernel.usbDevice = [this](const ports::UsbDevice&) { return usb; };
         kernel.openBitBang = [this](const ports::UsbDevice&, const ports::BitBangChip&,
                                     std::uint16_t) {
+            if (usbDeviceClaimed) {
+                return ports::Opening{ports::OpenOutcome::Busy, nullptr};
+            }
             return ports::Opening{ports::OpenOutcome::Opened,
                                   std::make_unique<test_support::CountingPort>(bitBangWrites)};
         };
@@ -536,6 +540,21 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Another USB program's claim is found only at the open, with no tty holder to name: the read is
+// busy for that program, not for the services that take serial boards.
+TEST(BitBangWay, AUsbDeviceAnotherProgramClaimedIsBusyWithItsOwnAdvice) {
+    FakeKernel kernel{Opens, "none", Granted};
+    kernel.usbDeviceClaimed = true;
+    const ports::KernelPortAccess access = kernel.access();
+    auto port = SerialPort("/dev/ttyUSB0");
+    port.listed->driver = ports::SerialDriver{"ftdi_sio"};
+    port.listed->usb = Ft232r;
+    const ReadResult read = Read(port, ports::LinuxPortWays(port, true, access), kernel);
+    EXPECT_EQ(read.failed, Busy);
+    EXPECT_EQ(read.advice, ports::PortAdvice{Cause::UsbDeviceClaimed});
+    EXPECT_EQ(kernel.ttyWrites, 0);
+}
 
 // The kernel's lockdown gives no program direct I/O, whatever its capabilities.
 TEST(DirectIo, UnderLockdownTheKernelForbidsIt) {

@@ -34,6 +34,7 @@ enum class Cause {
     NoBoardAnswer,      // no reader board greets on the serial port (the reason)
     BoardOtherProtocol, // the reader board speaks another protocol (the reason says which)
     BoardReadFails,     // the reader board's answer was garbled or cut short (the reason)
+    UsbDeviceClaimed,   // another program has claimed the board's USB device for itself
 };
 
 struct PortAdvice {

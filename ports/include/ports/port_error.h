@@ -50,7 +50,8 @@ class PortBusy : public PortAccessError {
 public:
     explicit PortBusy(PortAdvice advice = {})
         : PortAccessError(advice.cause == Cause::SerialPortHeld ||
-                                  advice.cause == Cause::ComPortInUse
+                                  advice.cause == Cause::ComPortInUse ||
+                                  advice.cause == Cause::UsbDeviceClaimed
                               ? "Serial port busy"
                               : "Parallel port busy",
                           advice) {}
