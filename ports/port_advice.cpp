@@ -195,15 +195,18 @@ Words WordsFor(const PortAdvice& advice) {
             "device " +
                 device +
                 " is not open to you, so reads take its modem lines: the "
-                "package's udev rule gives the user at the machine such boards; with it installed, "
-                "plug the board in again",
+                "package's udev rule gives the user at the machine every FT232R's and FT-X's USB "
+                "device; with it installed, plug the board in again (a read then takes the board "
+                "from its serial driver while it lasts)",
             "", "",
             "The board's chip can clock the card itself, far faster, but its USB "
             "device " +
                 device +
                 " is not open to you, so reads take its modem lines. The "
-                "package's udev rule gives the user at the machine such boards: with it "
-                "installed, plug the board in again.",
+                "package's udev rule gives the user at the machine every FT232R's and FT-X's "
+                "USB device: with it installed, plug the board in again. A read then takes the "
+                "board from its serial driver while it lasts, and a program that has its tty "
+                "open loses it.",
             SerialOnLinux};
     }
     case Cause::NoBoardAnswer: {

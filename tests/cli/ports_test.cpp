@@ -320,7 +320,9 @@ TEST_F(FtdiMachine, AReadWithoutTheUsbDeviceTakesTheModemLinesAndSaysWhy) {
     const std::string why = "the board's chip can clock the card itself, far faster, but its USB "
                             "device /dev/bus/usb/001/004 is not open to you, so reads take its "
                             "modem lines: the package's udev rule gives the user at the machine "
-                            "such boards; with it installed, plug the board in again.";
+                            "every FT232R's and FT-X's USB device; with it installed, plug the "
+                            "board in again (a read then takes the board from its serial driver "
+                            "while it lasts).";
     const Outcome ports = Run({"ports", "--json"});
     const auto board = nlohmann::json::parse(ports.out)["ports"][3];
     EXPECT_EQ(board.at("access"), "serial");
