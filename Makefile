@@ -130,10 +130,11 @@ test-board: deps firmware
 		orva-board-window-tests
 	cd $(BOARD_DIR) && ctest --output-on-failure -j$(JOBS) -L board
 
-# The port access on Debian's own kernel in an emulated PC with two parallel ports.
-test-hardware:
+# The port access on Debian's own kernel in an emulated PC with two parallel ports, and the
+# reader board's firmware there in a simulated chip behind emulated USB.
+test-hardware: firmware
 	@./scripts/install-deps.sh hardware
-	./tests/hardware/run.sh $(HARDWARE_DIR)
+	./tests/hardware/run.sh $(HARDWARE_DIR) $(abspath $(FIRMWARE_DIR))
 
 bench: build
 	./scripts/run-benchmarks.sh $(BUILD_DIR) $(WINDOWS_DIR) $(WINDOWS_PACKAGE_DIR) $(HARDWARE_DIR)

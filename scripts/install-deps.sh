@@ -4,8 +4,9 @@
 #   qt5       the build against Qt 5.15
 #   windows   the cross build for Windows, the Qt for Windows it builds, Wine to run its tests
 #             and NSIS for its installer
-#   hardware  the emulated PC that tests the port access on a real kernel, and strace, which
-#             counts a serial read's system calls in it for `make bench`
+#   hardware  the emulated PC that tests the port access on a real kernel, the simulated chip
+#             that runs the reader board's firmware there, and strace, which counts a serial
+#             read's system calls in it for `make bench`
 #   package   building the Debian package
 #   package-check  the checkers of `make test-package`
 #   pictures  redrawing the pictures from their SVG sources
@@ -23,7 +24,8 @@ for group in "$@"; do
     qt5) packages="$packages qtbase5-dev qtbase5-dev-tools" ;;
     windows) packages="$packages g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest \
 wine wine64 fonts-wine dpkg-dev ninja-build nsis" ;;
-    hardware) packages="$packages qemu-system-x86 busybox-static cpio strace" ;;
+    hardware) packages="$packages qemu-system-x86 busybox-static cpio strace libsimavr-dev \
+libelf-dev" ;;
     package) packages="$packages dpkg-dev file" ;;
     package-check) packages="$packages lintian desktop-file-utils appstream man-db" ;;
     pictures) packages="$packages librsvg2-bin icoutils" ;;

@@ -129,14 +129,7 @@ fi
 
 # The ACM gadget: cdc_acm on the host side reports CTS as always asserted, so the port can only
 # be a reader board's; no board answers behind the gadget's ttyGS0.
-insmod /lib/modules/configfs.ko
-insmod /lib/modules/libcomposite.ko
-insmod /lib/modules/u_serial.ko
-insmod /lib/modules/usb_f_acm.ko
-insmod /lib/modules/g_serial.ko
-n=0
-while [ ! -e /dev/ttyACM0 ] && [ $n -lt 300 ]; do sleep 0.1; n=$((n + 1)); done
-chgrp dialout /dev/ttyACM0 && chmod 0660 /dev/ttyACM0
+load_acm_gadget
 say acm-ports $(run_ports reader)
 su -s /bin/sh reader -c "orva-card ports --json" >/tmp/ports.json
 say acm-ports-json json=$(grep -o '{"name":"ttyACM0 (board)"[^}]*}' /tmp/ports.json | tr ' ' '_')

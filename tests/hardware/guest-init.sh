@@ -44,6 +44,16 @@ load_board_modules() {
         insmod /lib/modules/$module.ko
     done
 }
+# The kernel's ACM gadget, g_serial, on the device controller once no board has it: the host's
+# cdc_acm gives it /dev/ttyACM0, for the group dialout, and the gadget's side is /dev/ttyGS0.
+load_acm_gadget() {
+    for module in configfs libcomposite u_serial usb_f_acm g_serial; do
+        insmod /lib/modules/$module.ko
+    done
+    n=0
+    while [ ! -e /dev/ttyACM0 ] && [ $n -lt 300 ]; do sleep 0.1; n=$((n + 1)); done
+    chgrp dialout /dev/ttyACM0 && chmod 0660 /dev/ttyACM0
+}
 card=/lib/cases/board-card.ocb
 # plug CHIP [BOARD OPTION...]: plugs the board in and waits for its tty; sets board, and node
 # where a tty came. The board gives up by itself after 30 s of this clock; the bound here only
@@ -103,6 +113,7 @@ if grep -q -w orva.boards /proc/cmdline; then
 fi
 if grep -q -w orva.replug /proc/cmdline; then
     . /lib/cases/guest-replug.sh
+    . /lib/cases/guest-reader-boards.sh
     finish kernel-log-replug
 fi
 

@@ -21,7 +21,7 @@ done
 # The programs, with the libraries they are linked to copied beside them: libftdi1's libusb
 # has no static library on Debian.
 cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DORVA_WERROR=ON -DORVA_BUILD_GUI=OFF \
-    -DCMAKE_EXE_LINKER_FLAGS= >/dev/null
+    -DORVA_BOARD_SIM=ON -DCMAKE_EXE_LINKER_FLAGS= >/dev/null
 programs="orva-card orva-port-check orva-file-capability orva-test-board"
 cmake --build "$build" --target $programs -j"$(nproc)"
 

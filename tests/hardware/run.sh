@@ -1,9 +1,12 @@
 #!/bin/sh
 # Boots Debian's own kernel on an emulated PC with three parallel ports, two UARTs and a
 # USB-serial board, runs the port cases of guest-init.sh inside it and checks what they
-# printed. Usage: run.sh [BUILD_DIR]
+# printed. Usage: run.sh [BUILD_DIR [FIRMWARE_DIR]], FIRMWARE_DIR where scripts/build-firmware.sh
+# put the reader board's firmware (build-firmware unless given).
 set -eu
 . "$(dirname "$0")/guest.sh"
+firmware=${2:-$src/build-firmware}/orva-board.elf
+[ -f "$firmware" ] || fail "no reader board firmware at $firmware (make firmware builds it)"
 hardware=$src/tests/hardware
 # The emulated boards' card: varied bits, and a counter of 1, 4, 2, 5 and 7 zero bits, octal
 # 14257, 6319 units.
@@ -16,9 +19,9 @@ boot_guest "$hardware/guest-init.sh" "$hardware/guest-capability.sh" \
     "$hardware/guest-holders.sh" "$hardware/guest-serial.sh"
 main_seconds=$guest_seconds
 cp "$log.clean" "$build/console-main.clean"
-# The boards plugged in and out, on the ordinary clock.
+# The boards plugged in and out, and the reader boards, on the ordinary clock.
 guest_append=orva.replug boot_guest "$hardware/guest-init.sh" "$hardware/guest-replug.sh" \
-    "$build/board-card.ocb"
+    "$hardware/guest-reader-boards.sh" "$build/board-card.ocb" "$firmware"
 replug_seconds=$guest_seconds
 cp "$log.clean" "$build/console-replug.clean"
 # Then the emulated boards, on a clock that counts the guest's instructions, 8 ns each, and
@@ -229,6 +232,37 @@ for chip in cp2102 ft232r; do
     check replug-$chip hex is "$board_hex"
     check replug-$chip credit is 6319
 done
+# The reader board behind a CH340, as on a Nano: the card exactly, the first read once the
+# board has greeted after the reset of the program's open, the second without a reset, and the
+# chip's data garbled at another speed than the board's.
+check nano node has /dev/ttyUSB
+for k in first second repeat; do
+    check nano-$k status is 0
+    check nano-$k hex is "$board_hex"
+    check nano-$k credit is 6319
+    check nano-$k resets is 1
+done
+check nano-first firmware is 1.0
+check nano-second firmware is 1.0
+# The bootloader's second is waited out, not given up on.
+check nano-first ms between 1000-20000
+nano_first=$(field nano-first ms)
+check nano-second ms below $((${nano_first:-0} - 500))
+check nano-probe-500000 greeting is yes
+check nano-probe-115200 greeting is no
+check nano-probe-115200 resets is 1
+# The board behind the ACM gadget, which no open resets: the program asks for the greeting,
+# the first time once its two seconds' wait for one unasked is over.
+check uno-stale greeting is 1
+for k in first second; do
+    check uno-$k status is 0
+    check uno-$k hex is "$board_hex"
+    check uno-$k credit is 6319
+    check uno-$k firmware is 1.0
+done
+check uno-first ms between 2000-20000
+uno_first=$(field uno-first ms)
+check uno-second ms below $((${uno_first:-0} - 1000))
 # The FT232R in bit-bang, for a user with its USB device alone: the card read right, and the
 # board a tty of ftdi_sio again after a read, a failed one and one ended by SIGTERM.
 check bitbang-ports state is "ready_(bit-bang)"
@@ -300,6 +334,14 @@ printf 'ft232r in guest:      bit-bang %s ms a read (%s ms with the program and 
 printf ' %s bulk transfers out and %s in; modem lines %s ms a read (%s ms)\n' \
     "$(field bitbang-read out)" "$(field bitbang-read in)" \
     "$(per_read bitbang-fallback bitbang-fallback-repeat)" "$(field bitbang-fallback ms)"
+printf 'reader board:         %s ms a read on the CH340 (%s ms the first, with the reset; %s ms\n' \
+    "$(per_read nano-second nano-repeat)" "$(field nano-first ms)" "$(field nano-second ms)"
+printf '                      with the program), %s ms through the ACM gadget (%s ms the first);\n' \
+    "$(field uno-second ms)" "$(field uno-first ms)"
+printf '                      modem lines on that clock: %s ms on CP2102, %s ms on FT232R;' \
+    "$(field replug-cp2102 ms)" "$(field replug-ft232r ms)"
+echo " $(awk -v a="$(field reader-boards-start uptime)" -v b="$(field reader-boards-end uptime)" \
+    'BEGIN { print b - a }') s of guest time"
 echo "boards' cases:        $(awk -v a="$(field boards-start uptime)" \
     -v b="$(field boards-end uptime)" 'BEGIN { print b - a }') s"
 echo "busy port reported:   $(field busy-shared-root ms) ms (shared holder), $(field busy-exclusive-root ms) ms (exclusive)"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board_behind_uart.h"
 #include "card_behind_lines.h"
 #include "usb_chip.h"
 
@@ -16,7 +17,10 @@ namespace test_board {
 // CP2102 (cp210x) and FT232R (ftdi_sio). The interval is that of the interrupt endpoint of the
 // chips that report their lines on one (CH340, PL2303). The FT232R writes its bit-mode changes to
 // log; with failAfter, its bit-bang samples stop after that many bytes (SyncBitBang::FailAfter).
-std::unique_ptr<UsbChip> MakeCh340(CardBehindLines& lines, std::chrono::milliseconds interval);
+// A CH340 given a board carries its serial data at the speed and framing the host set (its
+// lines are then the board's); without one it drops what the host sends.
+std::unique_ptr<UsbChip> MakeCh340(LinesBehind& lines, std::chrono::milliseconds interval,
+                                   BoardBehindUart* board);
 std::unique_ptr<UsbChip> MakePl2303(CardBehindLines& lines, std::chrono::milliseconds interval);
 std::unique_ptr<UsbChip> MakeCp2102(CardBehindLines& lines);
 std::unique_ptr<UsbChip> MakeFt232r(CardBehindLines& lines, std::ostream& log,

@@ -3,6 +3,7 @@
 #include "card_behind_lines.h"
 #include "chips.h"
 #include "gadget_device.h"
+#include "tty_bridge.h"
 #include "tty_node.h"
 
 #include "support/test_programs.h"
@@ -20,14 +21,20 @@ namespace {
 
 constexpr const char* Usage =
     "usage: orva-test-board --chip ch340|pl2303|cp2102|ft232r --card FILE.ocb [--interval MS]\n"
-    "                       [--fail-after BYTES]\n"
+    "                       [--fail-after BYTES] [--board ELF]\n"
+    "       orva-test-board --bridge TTY --board ELF --card FILE.ocb\n"
     "Makes the board, prints \"ready /dev/ttyUSBn\" once its driver has bound its tty, writes\n"
     "\"lines DTR=d RTS=r\" on stderr at each change of its output lines (1 asserted), and runs\n"
     "until SIGTERM or SIGINT. An ft232r also writes \"bitmode sync mask=MM\" (hex) and\n"
     "\"bitmode reset\" there at each bit-mode request. --interval: the interrupt endpoint's\n"
     "polling interval of a ch340 or pl2303, in ms (1, the real chips', unless given).\n"
     "--fail-after: an ft232r in synchronous bit-bang mode sends back the samples of only the\n"
-    "first BYTES bytes after each bit-mode request; its packets then carry only its status.\n";
+    "first BYTES bytes after each bit-mode request; its packets then carry only its status.\n"
+    "--board: a ch340 carries its serial data to and from a reader board, the firmware ELF in a\n"
+    "simulated ATmega328P with the card on its pins, at the speed and framing the host set; DTR\n"
+    "asserted resets the board, and each reset writes \"reset N\" on stderr.\n"
+    "--bridge: no USB device; the board's serial line is carried to and from TTY, such as the ACM\n"
+    "gadget's /dev/ttyGS0, and \"ready TTY\" printed once it is.\n";
 
 // How long the host may take to enumerate the board and bind a driver in a slow emulated
 // machine, on its own clock.
@@ -39,6 +46,8 @@ struct Options {
     int intervalMs = 1;
     bool intervalGiven = false;
     std::optional<std::size_t> failAfter;
+    std::string board;
+    std::string bridge;
 };
 
 [[noreturn]] void BadUsage(const std::string& why) {
@@ -81,9 +90,23 @@ Options Parse(int argc, char** argv) {
                 BadUsage("--fail-after takes a whole number of bytes, 0 or more");
             }
             options.failAfter = static_cast<std::size_t>(bytes);
+        } else if (option == "--board") {
+            options.board = value;
+        } else if (option == "--bridge") {
+            options.bridge = value;
         } else {
             BadUsage("unknown option " + option);
         }
+    }
+    if (!options.bridge.empty()) {
+        if (options.board.empty() || options.card.empty() || !options.chip.empty() ||
+            options.intervalGiven || options.failAfter) {
+            BadUsage("--bridge takes --board and --card alone");
+        }
+        return options;
+    }
+    if (!options.board.empty() && options.chip != "ch340") {
+        BadUsage("--board is for a ch340, the chip of the boards that carry one here");
     }
     if (options.chip.empty() || options.card.empty()) {
         BadUsage("--chip and --card are needed");
@@ -102,10 +125,14 @@ Options Parse(int argc, char** argv) {
 }
 
 std::unique_ptr<test_board::UsbChip> MakeChip(const Options& options,
-                                              test_board::CardBehindLines& lines) {
+                                              test_board::CardBehindLines& lines,
+                                              test_board::BoardBehindUart* board) {
     const std::chrono::milliseconds interval(options.intervalMs);
     if (options.chip == "ch340") {
-        return test_board::MakeCh340(lines, interval);
+        if (board != nullptr) {
+            return test_board::MakeCh340(*board, interval, board);
+        }
+        return test_board::MakeCh340(lines, interval, nullptr);
     }
     if (options.chip == "pl2303") {
         return test_board::MakePl2303(lines, interval);
@@ -138,8 +165,18 @@ int main(int argc, char** argv) {
     const Options options = Parse(argc, argv);
     try {
         const int stop = test_support::StopSignals();
-        test_board::CardBehindLines lines(test_support::ImageInFile(options.card), std::cerr);
-        const auto chip = MakeChip(options, lines);
+        const auto card = test_support::ImageInFile(options.card);
+        if (!options.bridge.empty()) {
+            board_sim::SimulatedBoard board(options.board, card);
+            test_board::BridgeTty(options.bridge, board, stop);
+            return 0;
+        }
+        test_board::CardBehindLines lines(card, std::cerr);
+        std::optional<test_board::BoardBehindUart> board;
+        if (!options.board.empty()) {
+            board.emplace(options.board, card, std::cerr);
+        }
+        const auto chip = MakeChip(options, lines, board ? &*board : nullptr);
         const auto& description = chip->Description();
         test_board::GadgetDevice device(*chip);
         const auto started = std::chrono::steady_clock::now();
