@@ -8,13 +8,9 @@ set -eu
 firmware=${2:-$src/build-firmware}/orva-board.elf
 [ -f "$firmware" ] || fail "no reader board firmware at $firmware (make firmware builds it)"
 hardware=$src/tests/hardware
-# The emulated boards' card: varied bits, and a counter of 1, 4, 2, 5 and 7 zero bits, octal
-# 14257, 6319 units.
-board_hex=3CA55A96690FF081FEF0FCE08026B1932CB0C9D4091035E373B22BFEA8D666E45770DED064D8988E70D2F149
-board_hex=${board_hex}9D99F1CB32BC47874CAE23CB53D4DAEE904FA469
-for byte in $(echo "$board_hex" | sed 's/../& /g'); do
-    printf "\\$(printf '%03o' "0x$byte")"
-done >"$build/board-card.ocb"
+# The emulated boards' card, the simulated reader board's: counter octal 14257, 6319 units.
+. "$src/tests/board/simulated_board.sh"
+write_board_card "$build/board-card.ocb"
 boot_guest "$hardware/guest-init.sh" "$hardware/guest-capability.sh" \
     "$hardware/guest-holders.sh" "$hardware/guest-serial.sh"
 main_seconds=$guest_seconds
@@ -201,7 +197,7 @@ for board in ch340:ch341 pl2303:pl2303 cp2102:cp210x ft232r:ftdi_sio; do
     check board-$chip-ports json has '"settle_ms":'
     check board-$chip-read status is 0
     check board-$chip-read hex is "$board_hex"
-    check board-$chip-read credit is 6319
+    check board-$chip-read credit is "$board_units"
     check board-$chip-nowait settle is 0.0
     check board-$chip-end status is 0
 done
@@ -230,7 +226,7 @@ for chip in ch340 pl2303; do
 done
 for chip in cp2102 ft232r; do
     check replug-$chip hex is "$board_hex"
-    check replug-$chip credit is 6319
+    check replug-$chip credit is "$board_units"
 done
 # The reader board behind a CH340, as on a Nano: the card exactly, the first read once the
 # board has greeted after the reset of the program's open, the second without a reset, and the
@@ -239,7 +235,7 @@ check nano node has /dev/ttyUSB
 for k in first second repeat; do
     check nano-$k status is 0
     check nano-$k hex is "$board_hex"
-    check nano-$k credit is 6319
+    check nano-$k credit is "$board_units"
     check nano-$k resets is 1
 done
 check nano-first firmware is 1.0
@@ -257,7 +253,7 @@ check uno-stale greeting is 1
 for k in first second; do
     check uno-$k status is 0
     check uno-$k hex is "$board_hex"
-    check uno-$k credit is 6319
+    check uno-$k credit is "$board_units"
     check uno-$k firmware is 1.0
 done
 check uno-first ms between 2000-20000
