@@ -160,11 +160,9 @@ TEST(Program, TheManualPageHasEveryOptionOfTheHelp) {
     }
 }
 
-// The advice sends the user to a section of the README by its name, and the README is all that
-// an installed package or the Windows download has to tell: every name must be a heading there.
-TEST(Program, TheReadmeHasEverySectionTheAdviceNames) {
-    const std::string readme = test_support::ReadFile(ORVA_README);
-    ASSERT_FALSE(readme.empty());
+// The sections the advice sends the user to, by name.
+std::vector<std::string> AdvisedSections() {
+    std::vector<std::string> sections;
     const std::string lead = "The README's section \"";
     // Cause::UsbDeviceClaimed is the last cause.
     for (int cause = static_cast<int>(ports::Cause::NoPortDriver);
@@ -172,12 +170,40 @@ TEST(Program, TheReadmeHasEverySectionTheAdviceNames) {
         const ports::PortAdvice advice{static_cast<ports::Cause>(cause), "lp", "ModemManager"};
         const std::string text = ports::AdviceText(advice);
         const std::size_t at = text.rfind(lead);
-        ASSERT_NE(at, std::string::npos) << text;
-        const std::size_t from = at + lead.size();
-        const std::string section = text.substr(from, text.find('"', from) - from);
+        EXPECT_NE(at, std::string::npos) << text;
+        if (at != std::string::npos) {
+            const std::size_t from = at + lead.size();
+            sections.push_back(text.substr(from, text.find('"', from) - from));
+        }
+    }
+    return sections;
+}
+
+// The advice sends the user to a section of the README by its name, and the README is all that
+// an installed package has to tell: every name must be a heading there.
+TEST(Program, TheReadmeHasEverySectionTheAdviceNames) {
+    const std::string readme = test_support::ReadFile(ORVA_README);
+    ASSERT_FALSE(readme.empty());
+    for (const std::string& section : AdvisedSections()) {
         const bool heading = readme.find("\n## " + section + "\n") != std::string::npos ||
                              readme.find("\n### " + section + "\n") != std::string::npos;
-        EXPECT_TRUE(heading) << "cause " << cause << " names \"" << section << "\"";
+        EXPECT_TRUE(heading) << "the advice names \"" << section << "\"";
+    }
+}
+
+// The Windows download holds its own README.txt, which the window's advice points to there:
+// every section the advice names on Windows, all but those for Linux, is a heading there, its
+// name underlined.
+TEST(Program, TheWindowsReadmeHasEverySectionTheAdviceNamesOnWindows) {
+    const std::string readme = test_support::ReadFile(ORVA_WINDOWS_README);
+    ASSERT_FALSE(readme.empty());
+    for (const std::string& section : AdvisedSections()) {
+        if (section.find("on Linux") != std::string::npos) {
+            continue;
+        }
+        const std::string heading = "\n" + section + "\n" + std::string(section.size(), '-') + "\n";
+        EXPECT_NE(readme.find(heading), std::string::npos)
+            << "the advice names \"" << section << "\"";
     }
 }
 
