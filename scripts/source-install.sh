@@ -2,7 +2,8 @@
 # Installs a build under a prefix, or removes such an install again.
 #   source-install.sh install BUILD-DIR PREFIX
 #   source-install.sh uninstall BUILD-DIR PREFIX
-# The install keeps two lists in the build folder: the files it wrote (CMake's manifest) and the
+# The install keeps two lists in the build folder for each prefix: the files it wrote (CMake's
+# manifest, which CMake itself writes afresh at every install, whatever the prefix) and the
 # folders it had to make. Uninstall removes exactly those, so that nothing of the program is
 # left and nothing that was there before goes. Uses sudo when the prefix is not writable.
 set -eu
@@ -11,12 +12,18 @@ set -eu
 action=$1
 build=$(cd "$2" && pwd)
 prefix=$3
-manifest="$build/install_manifest.txt"
-folders="$build/install_folders.txt"
 case "$prefix" in
 /*) ;;
 *) echo "$0: the prefix must be an absolute path, not '$prefix'" >&2; exit 2 ;;
 esac
+# One folder of lists per prefix, named for it, which it also holds to be sure.
+lists="$build/installs/$(printf '%s' "$prefix" | cksum | cut -d ' ' -f 1)"
+if [ -f "$lists/prefix" ] && [ "$(cat "$lists/prefix")" != "$prefix" ]; then
+    echo "$0: $lists holds the lists of $(cat "$lists/prefix"), not of $prefix" >&2
+    exit 1
+fi
+manifest="$lists/install_manifest.txt"
+folders="$lists/install_folders.txt"
 
 # The nearest folder that exists decides whether we may write under the prefix.
 existing=$prefix
@@ -41,6 +48,10 @@ install)
     [ -f "$folders" ] && cat "$folders" >>"$before"
     LC_ALL=C sort -u -o "$before" "$before"
     $sudo cmake --install "$build" --prefix "$prefix"
+    mkdir -p "$lists"
+    printf '%s' "$prefix" >"$lists/prefix"
+    # Root's when sudo wrote it.
+    cp "$build/install_manifest.txt" "$manifest"
     list_folders >"$after"
     if [ -f "$folders" ]; then
         { LC_ALL=C comm -13 "$before" "$after"; cat "$folders"; } | LC_ALL=C sort -u >"$folders.new"
@@ -52,7 +63,7 @@ install)
     ;;
 uninstall)
     if [ ! -f "$manifest" ]; then
-        echo "$0: nothing to uninstall: $manifest is missing (was 'make install' run from this build folder?)" >&2
+        echo "$0: nothing to uninstall: nothing was installed under $prefix from $build" >&2
         exit 1
     fi
     # CMake ends the manifest without a newline; the last name counts too.
@@ -68,7 +79,7 @@ uninstall)
             [ -d "$folder" ] && $sudo rmdir "$folder" 2>/dev/null || true
         done
     fi
-    rm -f "$manifest" "$folders"
+    rm -rf "$lists"
     echo "Removed the install under $prefix."
     ;;
 *)

@@ -66,4 +66,15 @@ status=0
 "$source_dir/scripts/source-install.sh" uninstall "$build" "$prefix" 2>"$work/again.err" || status=$?
 [ "$status" -ne 0 ] && grep -q 'nothing to uninstall' "$work/again.err" ||
     fail "a second uninstall did not say that nothing is installed"
+
+step "two installs under two prefixes from one build, each uninstalled"
+for where in first second; do
+    "$source_dir/scripts/source-install.sh" install "$build" "$work/$where" >/dev/null
+done
+for where in first second; do
+    "$source_dir/scripts/source-install.sh" uninstall "$build" "$work/$where" >/dev/null ||
+        fail "the $where prefix's install could not be uninstalled"
+    [ -z "$(find "$work/$where" -type f 2>/dev/null)" ] ||
+        fail "uninstall left files under the $where prefix: $(find "$work/$where" -type f)"
+done
 step "passed"
