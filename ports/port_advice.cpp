@@ -4,6 +4,7 @@
 
 #include "card/ascii_text.h"
 
+#include <cctype>
 #include <tuple>
 
 namespace ports {
@@ -19,6 +20,22 @@ const char ReaderBoard[] = "A reader board (Arduino Uno or Nano)";
 // Where the firmware that comes with the program is, on either system.
 const char FirmwarePlace[] = "orva-board.hex, in /usr/share/orva-reader/board on Linux and in the "
                              "board folder beside orva-reader.exe on Windows";
+
+// orva-card's lead as the window's sentences: "the name x: plug it in" is "The name x. Plug it
+// in". The lead starts with a word, never a port's name, whose case counts.
+std::string Sentences(std::string lead) {
+    const auto capital = [&](std::size_t at) {
+        if (at < lead.size()) {
+            lead[at] = static_cast<char>(std::toupper(static_cast<unsigned char>(lead[at])));
+        }
+    };
+    capital(0);
+    for (std::size_t at = lead.find(": "); at != std::string::npos; at = lead.find(": ", at)) {
+        lead.replace(at, 2, ". ");
+        capital(at + 2);
+    }
+    return lead;
+}
 
 // One cause in the words of both programs: orva-card's line is "lead: command, tail", the
 // window's box the sentence, the command on a line of its own, and where the README tells more.
@@ -136,24 +153,28 @@ Words WordsFor(const PortAdvice& advice) {
                 "The COM port is not there. Plug the adapter in again.", SerialBoard};
     case Cause::NoSuchSerialPort: {
         const std::string name = advice.reason.value_or("");
-        if (card::AsciiLower(name).find("com") != std::string::npos) {
-            return {"there is no " + name +
-                        ": plug the board in; Device Manager shows its COM port under Ports (COM & "
-                        "LPT)",
-                    "", "",
-                    "There is no " + name +
-                        ". Plug the board in; Device Manager shows its COM port under Ports (COM "
-                        "& LPT).",
+        const bool comName = card::AsciiLower(name).find("com") != std::string::npos;
+        if (ThisSystemsSerialNaming == SerialNaming::Com) {
+            const std::string lead =
+                comName
+                    ? "there is no " + name + ": plug the board in"
+                    : "the name " + name + " is a Linux port's: here a board's port is a COM port";
+            return {lead + "; Device Manager shows its COM port under Ports (COM & LPT)", "", "",
+                    Sentences(lead) +
+                        ". Device Manager shows its COM port under Ports (COM & LPT).",
                     SerialBoard};
         }
-        return {"no board is plugged in as " + name +
-                    ": plug it in, then see the node the kernel gave it",
-                "sudo dmesg | tail",
+        const std::string lead =
+            comName
+                ? "the name " + name +
+                      " is a Windows port's: here a board's port is ttyUSB0 or ttyACM0; plug it in"
+                : "no board is plugged in as " + name + ": plug it in";
+        return {lead + ", then see the node the kernel gave it", "sudo dmesg | tail",
                 "; brltty takes CH340 boards away as they are plugged in: sudo apt-get remove "
                 "brltty",
-                "No board is plugged in as " + name +
-                    ". Plug it in; brltty takes CH340 boards away as they are plugged in (sudo "
-                    "apt-get remove brltty). The node the kernel gave the board is in its log:",
+                Sentences(lead) +
+                    "; brltty takes CH340 boards away as they are plugged in (sudo apt-get remove "
+                    "brltty). The node the kernel gave the board is in its log:",
                 SerialOnLinux};
     }
     case Cause::PortNotOffered: {

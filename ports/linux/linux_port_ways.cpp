@@ -211,6 +211,8 @@ KernelPortAccess ThisKernel(const std::string& procRoot, const std::string& devi
     return kernel;
 }
 
+const SerialNaming ThisSystemsSerialNaming = SerialNaming::Tty;
+
 PortSystem ThisSystem() {
     // The ways keep a reference to the kernel's access: one for the program's life.
     static const KernelPortAccess kernel = ThisKernel();

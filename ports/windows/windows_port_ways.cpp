@@ -100,6 +100,8 @@ WindowsPortAccess ThisWindows() {
             }};
 }
 
+const SerialNaming ThisSystemsSerialNaming = SerialNaming::Com;
+
 PortSystem ThisSystem() {
     // The ways keep a reference to the system's access: one for the program's life.
     static const WindowsPortAccess system = ThisWindows();

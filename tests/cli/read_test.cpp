@@ -1,5 +1,6 @@
 #include "cli_fixture.h"
 
+#include "ports/port_advice.h"
 #include "reader/demo_card.h"
 #include "reader/simulated_card.h"
 
@@ -306,7 +307,10 @@ TEST_F(CliTest, ARefusedPortSaysWhyAndSavesNothing) {
 struct MissingBoard {
     const char* name;
     std::vector<std::string> arguments;
-    const char* advice; // a part of the advice line
+    // A part of the advice line where the system names its ports ttyUSB0 and COM3, each name
+    // being one's own or the other's.
+    const char* ttyAdvice;
+    const char* comAdvice;
 };
 
 class MissingBoards : public CliTest, public ::testing::WithParamInterface<MissingBoard> {};
@@ -325,7 +329,10 @@ TEST_P(MissingBoards, AreAPortErrorThatSaysWhereTheBoardIs) {
     const auto lines = Lines(outcome.err);
     ASSERT_EQ(lines.size(), 2u) << outcome.err;
     EXPECT_EQ(lines[0], "orva-card: Serial port not found.");
-    EXPECT_NE(lines[1].find(GetParam().advice), std::string::npos) << lines[1];
+    const char* advice = ports::ThisSystemsSerialNaming == ports::SerialNaming::Tty
+                             ? GetParam().ttyAdvice
+                             : GetParam().comAdvice;
+    EXPECT_NE(lines[1].find(advice), std::string::npos) << lines[1];
     EXPECT_FALSE(opened);
 }
 
@@ -335,14 +342,20 @@ INSTANTIATE_TEST_SUITE_P(
         MissingBoard{"UsbBoard",
                      {"read", "--port", "ttyUSB0"},
                      "no board is plugged in as ttyUSB0: plug it in, then see the node the kernel "
-                     "gave it: sudo dmesg | tail; brltty takes CH340 boards away"},
+                     "gave it: sudo dmesg | tail; brltty takes CH340 boards away",
+                     "the name ttyUSB0 is a Linux port's: here a board's port is a COM port; "
+                     "Device Manager shows its COM port under Ports (COM & LPT)"},
         MissingBoard{"DeviceOfLines",
                      {"lines", "--port", "/dev/ttyACM3", "--clk", "1"},
-                     "no board is plugged in as /dev/ttyACM3"},
+                     "no board is plugged in as /dev/ttyACM3",
+                     "the name /dev/ttyACM3 is a Linux port's"},
         MissingBoard{"ComPort",
                      {"read", "--port", "com3"},
+                     "the name com3 is a Windows port's: here a board's port is ttyUSB0 or "
+                     "ttyACM0; plug it in, then see the node the kernel gave it: sudo dmesg",
                      "there is no com3: plug the board in; Device Manager shows its COM port"},
-        MissingBoard{"ComDevice", {"read", "--port", "\\\\.\\COM12"}, "Device Manager"}),
+        MissingBoard{
+            "ComDevice", {"read", "--port", "\\\\.\\COM12"}, "a Windows port's", "Device Manager"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CliTest, APortThatCannotBeOpenedIsAPortError) {

@@ -51,6 +51,11 @@ struct PortAdvice {
 
 bool operator==(const PortAdvice& a, const PortAdvice& b);
 
+// How this system names its serial ports, which the advice for a name that is not there goes
+// by: COM3 on Windows, ttyUSB0 elsewhere (one file per system).
+enum class SerialNaming { Com, Tty };
+extern const SerialNaming ThisSystemsSerialNaming;
+
 // One line for orva-card, under the error line: "join group lp: sudo usermod ..., then log out
 // and in again."; empty for Cause::None.
 std::string AdviceLine(const PortAdvice& advice);
