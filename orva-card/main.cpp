@@ -22,7 +22,12 @@ int main(int argc, char** argv) {
     const cli::Utf8Console console;
     const std::vector<std::string> arguments = cli::ProgramArguments(argc, argv);
     reader::BusyTiming timing;
-    cli::System system{
-        machine.Opener(), timing, std::cout, std::cerr, cli::LocaleDecimalSeparator(), machine};
+    cli::System system{machine.Opener(),
+                       timing,
+                       std::cout,
+                       std::cerr,
+                       cli::LocaleDecimalSeparator(),
+                       machine,
+                       cli::StandardErrorIsTerminal()};
     return cli::Run(arguments, system);
 }

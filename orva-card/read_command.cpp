@@ -7,6 +7,7 @@
 #include "port_failure.h"
 #include "port_name.h"
 #include "port_opener.h"
+#include "progress_line.h"
 #include "settle_report.h"
 
 #include "card/card_file.h"
@@ -73,17 +74,30 @@ void WarnIfUniform(const card::CardImage& image, std::ostream& err) {
 // program once the port is put back.
 // A reader board's firmware, as it greeted, goes to firmware.
 std::vector<CardRead> ReadAll(const Request& request, const reader::PortOpener& openPort,
-                              reader::Timing& timing, std::optional<std::string>& firmware) {
+                              System& system, std::optional<std::string>& firmware) {
     std::vector<CardRead> reads(static_cast<std::size_t>(request.repeat));
     RunCatchingSignals([&](InterruptCatcher& interrupt) {
         bool whole = true;
+        // Wiped before any error is told, and before a signal ends the program.
+        std::optional<ProgressLine> line;
+        if (system.errIsTerminal) {
+            line.emplace(system.err, request.repeat);
+        }
         UsePort([&] {
             const auto port = openPort(request.portBase);
-            for (CardRead& read : reads) {
+            for (std::size_t n = 0; n < reads.size(); ++n) {
+                CardRead& read = reads[n];
                 reader::ReadProgress progress;
                 interrupt.StopOnSignal(&progress);
-                const std::optional<std::int32_t> credit = reader::ReadCard(
-                    *port, timing, request.portBase, request.delayCount, read.image, progress);
+                if (line) {
+                    line->reading(static_cast<int>(n) + 1, &progress);
+                }
+                const std::optional<std::int32_t> credit =
+                    reader::ReadCard(*port, system.timing, request.portBase, request.delayCount,
+                                     read.image, progress);
+                if (line) {
+                    line->reading(static_cast<int>(n) + 1, nullptr);
+                }
                 interrupt.StopOnSignal(nullptr);
                 if (!credit) {
                     whole = false;
@@ -123,7 +137,7 @@ int ReadCommand(const Request& request, System& system) {
         PrintNote(system.err, ports::AdviceLine(*assessment->passedOver));
     }
     std::optional<std::string> firmware;
-    const std::vector<CardRead> reads = ReadAll(request, openPort, system.timing, firmware);
+    const std::vector<CardRead> reads = ReadAll(request, openPort, system, firmware);
 
     const std::vector<int> differing = DifferingBits(reads);
     if (!differing.empty()) {

@@ -17,6 +17,7 @@ struct System {
     std::ostream& err;
     std::string decimalSeparator;     // the user's locale's, for the texts meant for people
     const ports::MachinePorts& ports; // the ports the machine offers and the ways to each
+    bool errIsTerminal = false;       // where a slow read may tell how far it has come
 };
 
 // Exit statuses scripts can rely on; diff's two follow cmp.

@@ -40,6 +40,11 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
     return arguments;
 }
 
+bool StandardErrorIsTerminal() {
+    DWORD mode = 0;
+    return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != FALSE;
+}
+
 // The console reads the bytes a program writes in its output code page, the OEM one unless told.
 // The run time, in text mode, would still hand a console each byte as a letter of its own: in
 // binary mode the bytes reach the console as they are, and with a buffer a letter's bytes reach

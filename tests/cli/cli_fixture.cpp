@@ -10,8 +10,13 @@ Outcome CliTest::Run(const std::vector<std::string>& arguments) {
     std::ostringstream out;
     std::ostringstream err;
     const ports::MachinePorts machine(ports);
-    cli::System system{
-        openPort.value_or(machine.Opener()), timing, out, err, decimalSeparator, machine};
+    cli::System system{openPort.value_or(machine.Opener()),
+                       timing,
+                       out,
+                       err,
+                       decimalSeparator,
+                       machine,
+                       errIsTerminal};
     Outcome outcome;
     outcome.status = cli::Run(arguments, system);
     outcome.out = out.str();

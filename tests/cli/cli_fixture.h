@@ -39,6 +39,7 @@ protected:
     std::optional<reader::PortOpener> openPort;
     ports::PortSystem ports = ports::NoListedPorts();
     std::string decimalSeparator = ".";
+    bool errIsTerminal = false;
     // Every wait the commands asked for; none is waited.
     test_support::RecordingTiming timing;
 

@@ -7,9 +7,11 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 namespace cli_test {
@@ -36,7 +38,8 @@ public:
     }
 
     std::vector<std::uint16_t> bases;
-    int reads = 0; // begun
+    int reads = 0;                      // begun
+    std::chrono::milliseconds pause{0}; // before each read of the status, as a slow board's
 
 private:
     static constexpr int OperationsPerRead = 1539;
@@ -53,6 +56,7 @@ private:
 
         std::uint16_t ReadPort(std::uint16_t address) override {
             Count();
+            std::this_thread::sleep_for(adapter_.pause);
             ++bit_;
             const std::uint16_t status = port_.ReadPort(address);
             for (const int bit : adapter_.flips_[adapter_.reads]) {
@@ -163,6 +167,49 @@ INSTANTIATE_TEST_SUITE_P(
                {"read", "--demo", "--json", "--settle", "2."},
                {"read", "--demo", "--json", "--settle", "2"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// On a terminal a slow read tells how far it has come on a line of its own, written over in
+// place and wiped at the end; a quick read tells nothing, and a pipe never gets the line.
+struct ProgressCase {
+    const char* name;
+    bool terminal;
+    int pauseMs; // per bit: 2 ms make a read of about a second
+    bool shown;
+};
+
+void PrintTo(const ProgressCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ReadProgressLine : public ReadTest, public ::testing::WithParamInterface<ProgressCase> {};
+
+TEST_P(ReadProgressLine, IsShownOnATerminalForASlowReadAndWiped) {
+    errIsTerminal = GetParam().terminal;
+    adapter.pause = std::chrono::milliseconds(GetParam().pauseMs);
+    const Outcome read = Run({"read", "--repeat", "2", "--json"});
+    EXPECT_EQ(read.status, 0);
+    EXPECT_NE(read.out.find("\"credit_units\":922"), std::string::npos) << read.out;
+    if (!GetParam().shown) {
+        EXPECT_EQ(read.err, "");
+        return;
+    }
+    EXPECT_NE(read.err.find("\rorva-card: read 1 of 2, "), std::string::npos) << read.err;
+    EXPECT_NE(read.err.find("\rorva-card: read 2 of 2, "), std::string::npos) << read.err;
+    EXPECT_NE(read.err.find(" of 512 bits"), std::string::npos) << read.err;
+    EXPECT_EQ(read.err.find('\n'), std::string::npos) << read.err;
+    // The last thing on the line is blanks over the longest text, the cursor back at its start.
+    const std::size_t wipe = read.err.rfind('\r', read.err.size() - 2);
+    ASSERT_NE(wipe, std::string::npos);
+    const std::string last = read.err.substr(wipe);
+    EXPECT_EQ(last, "\r" + std::string(last.size() - 2, ' ') + "\r");
+    EXPECT_GE(last.size() - 2, std::string("orva-card: read 2 of 2, 512 of 512 bits").size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, ReadProgressLine,
+                         ::testing::Values(ProgressCase{"SlowOnATerminal", true, 2, true},
+                                           ProgressCase{"SlowIntoAPipe", false, 2, false},
+                                           ProgressCase{"QuickOnATerminal", true, 0, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReadTest, ReadJsonHasEveryField) {
     const Outcome outcome = Run({"read", "--port", "278", "--json"});
