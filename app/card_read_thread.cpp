@@ -20,6 +20,8 @@ CardReadThread::~CardReadThread() {
 void CardReadThread::start(std::uint16_t portBase, std::int32_t delayCount) {
     progress_ = std::make_unique<reader::ReadProgress>();
     outcome_ = Outcome{};
+    signals_ = std::make_unique<ports::InterruptCatcher>();
+    signals_->StopOnSignal(progress_.get());
     thread_.reset(QThread::create([this, portBase, delayCount] { read(portBase, delayCount); }));
     // Emitted on the read's thread, so handled on this one's when its event loop comes to it.
     connect(thread_.get(), &QThread::finished, this, &CardReadThread::threadEnded);
@@ -48,6 +50,11 @@ void CardReadThread::read(std::uint16_t portBase, std::int32_t delayCount) noexc
 void CardReadThread::threadEnded() {
     thread_->wait();
     thread_.reset();
+    const int signal = signals_->signal();
+    signals_.reset();
+    if (signal != 0) {
+        ports::EndBySignal(signal);
+    }
     if (!progress_->stopWanted()) {
         emit finished();
     }

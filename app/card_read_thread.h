@@ -1,6 +1,7 @@
 #pragma once
 
 #include "card/card_image.h"
+#include "ports/read_signals.h"
 #include "reader/port_io.h"
 #include "reader/read_progress.h"
 
@@ -13,7 +14,9 @@ class QThread;
 
 // Reads the card on a thread of its own, one read at a time, so that the window goes on being
 // drawn and answering: the port is opened, read and closed there. The read's outcome reaches
-// the owner's thread through its event loop.
+// the owner's thread through its event loop. A signal that would end the program during a
+// read (SIGTERM, a closed terminal) ends the read at its next bit, and the program once the
+// port is put back.
 class CardReadThread : public QObject {
     Q_OBJECT
 
@@ -53,4 +56,6 @@ private:
     std::unique_ptr<reader::ReadProgress> progress_ = std::make_unique<reader::ReadProgress>();
     // Written by the read's thread; the owner's reads it only once that thread has ended.
     Outcome outcome_;
+    // While a read runs.
+    std::unique_ptr<ports::InterruptCatcher> signals_;
 };

@@ -1,10 +1,12 @@
 #include "commands.h"
 
-#include "interrupt_catcher.h"
 #include "port_failure.h"
 #include "port_opener.h"
 
+#include "ports/read_signals.h"
 #include "reader/line_test.h"
+
+#include <csignal>
 
 namespace cli {
 
@@ -20,7 +22,7 @@ void PrintLevels(std::ostream& out, const reader::LineLevels& levels) {
 int LinesCommand(const Request& request, System& system) {
     // Caught from before the port opens, so that no signal leaves it unrestored, nor an FTDI
     // board taken from its driver. Ctrl+C is how a watch ends.
-    RunCatchingSignals([&](InterruptCatcher& interrupt) {
+    ports::RunCatchingSignals([&](ports::InterruptCatcher& interrupt) {
         UsePort([&] {
             const auto port = OpenerFor(request, system)(request.portBase);
             const reader::LineLevels levels = reader::SetLinesAndReadOutput(
@@ -33,7 +35,9 @@ int LinesCommand(const Request& request, System& system) {
                     [&](const reader::LineLevels& now) { PrintLevels(system.out, now); });
             }
         });
-        return request.watch || !interrupt.caught();
+        // Ctrl+C or SIGTERM ends a watch as asked; a hang-up or a closed pipe ends the program.
+        const int signal = interrupt.signal();
+        return !interrupt.caught() || (request.watch && (signal == SIGINT || signal == SIGTERM));
     });
     return Success;
 }

@@ -2,7 +2,6 @@
 
 #include "failure.h"
 #include "image_report.h"
-#include "interrupt_catcher.h"
 #include "messages.h"
 #include "port_failure.h"
 #include "port_name.h"
@@ -12,6 +11,7 @@
 
 #include "card/card_file.h"
 #include "card/file_error.h"
+#include "ports/read_signals.h"
 #include "ports/reader_board.h"
 #include "reader/demo_card.h"
 #include "reader/read_cycle.h"
@@ -76,7 +76,7 @@ void WarnIfUniform(const card::CardImage& image, std::ostream& err) {
 std::vector<CardRead> ReadAll(const Request& request, const reader::PortOpener& openPort,
                               System& system, std::optional<std::string>& firmware) {
     std::vector<CardRead> reads(static_cast<std::size_t>(request.repeat));
-    RunCatchingSignals([&](InterruptCatcher& interrupt) {
+    ports::RunCatchingSignals([&](ports::InterruptCatcher& interrupt) {
         bool whole = true;
         // Wiped before any error is told, and before a signal ends the program.
         std::optional<ProgressLine> line;

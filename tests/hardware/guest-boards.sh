@@ -100,15 +100,20 @@ if bitbang_board; then
     # Eleven reads, to tell a read's own time from the program's start and the board's opening.
     run_read outsider "$name --repeat 11"
     report bitbang-repeat "access=$(access_of) $(bound)"
-    # Ended by SIGTERM half way through a long run of slow reads.
-    su -s /bin/sh outsider -c "exec orva-card read --json --port $name --repeat 100 --delay 1000000" \
-        >/tmp/out 2>/tmp/err &
-    reading=$!
-    sleep 2
-    kill -TERM $reading
-    wait $reading
-    status=$?
-    say bitbang-sigterm status=$status $(bound) reset=$(grep -c '^bitmode reset' /tmp/board.log)
+    # Ended half way through a long run of slow reads by each signal that ends a program: SIGTERM,
+    # a closed terminal, Ctrl+\ and a closed pipe.
+    for signal in TERM HUP QUIT PIPE; do
+        su -s /bin/sh outsider -c \
+            "exec orva-card read --json --port $name --repeat 100 --delay 1000000" \
+            >/tmp/out 2>/tmp/err &
+        reading=$!
+        sleep 2
+        kill -$signal $reading
+        wait $reading
+        status=$?
+        say bitbang-sig$signal status=$status $(bound) \
+            reset=$(grep -c '^bitmode reset' /tmp/board.log)
+    done
     # A user in group dialout without the USB device: the modem lines, with a note. The tty is
     # new since the kernel's driver took the board back.
     chmod 0600 "$usbnode" && chown root "$usbnode"

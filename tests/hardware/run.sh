@@ -260,7 +260,8 @@ check uno-first ms between 2000-20000
 uno_first=$(field uno-first ms)
 check uno-second ms below $((${uno_first:-0} - 1000))
 # The FT232R in bit-bang, for a user with its USB device alone: the card read right, and the
-# board a tty of ftdi_sio again after a read, a failed one and one ended by SIGTERM.
+# board a tty of ftdi_sio again after a read, a failed one and one ended by each signal that
+# ends a program, which then ends it as it would have (status 128 and the signal's number).
 check bitbang-ports state is "ready_(bit-bang)"
 check bitbang-read status is 0
 check bitbang-read hex is "$board_hex"
@@ -278,9 +279,11 @@ check bitbang-lines bound is ftdi_sio
 check bitbang-repeat status is 0
 check bitbang-repeat hex is "$board_hex"
 check bitbang-repeat bound is ftdi_sio
-check bitbang-sigterm status is 143
-check bitbang-sigterm bound is ftdi_sio
-check bitbang-sigterm tty is yes
+for signal in TERM:143 HUP:129 QUIT:131 PIPE:141; do
+    check bitbang-sig${signal%:*} status is ${signal#*:}
+    check bitbang-sig${signal%:*} bound is ftdi_sio
+    check bitbang-sig${signal%:*} tty is yes
+done
 check bitbang-fallback status is 0
 check bitbang-fallback hex is "$board_hex"
 check bitbang-fallback access is serial

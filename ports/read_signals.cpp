@@ -1,9 +1,9 @@
-#include "interrupt_catcher.h"
+#include "ports/read_signals.h"
 
 #include <atomic>
 #include <csignal>
 
-namespace cli {
+namespace ports {
 
 namespace {
 
@@ -26,14 +26,22 @@ extern "C" void CatchSignal(int signal) {
 InterruptCatcher::InterruptCatcher() {
     caughtSignal = 0;
     readToStop = nullptr;
-    interrupt_ = std::signal(SIGINT, CatchSignal);
-    terminate_ = std::signal(SIGTERM, CatchSignal);
+    for (const int signal : ReadEndingSignals()) {
+        const Handler previous = std::signal(signal, CatchSignal);
+        // One the program was started to ignore (nohup's SIGHUP) stays ignored.
+        if (previous == SIG_IGN) {
+            std::signal(signal, SIG_IGN);
+        } else {
+            previous_.emplace_back(signal, previous);
+        }
+    }
 }
 
 InterruptCatcher::~InterruptCatcher() {
     readToStop = nullptr;
-    std::signal(SIGINT, interrupt_);
-    std::signal(SIGTERM, terminate_);
+    for (const auto& [signal, handler] : previous_) {
+        std::signal(signal, handler);
+    }
 }
 
 bool InterruptCatcher::caught() const {
@@ -60,8 +68,12 @@ void RunCatchingSignals(const std::function<bool(InterruptCatcher&)>& work) {
         }
     }
     if (endedBy != 0) {
-        std::raise(endedBy);
+        EndBySignal(endedBy);
     }
 }
 
-} // namespace cli
+void EndBySignal(int signal) {
+    std::raise(signal);
+}
+
+} // namespace ports
