@@ -1,5 +1,5 @@
 ; The Windows installer: the programs under Program Files, Start-menu entries for the window and
-; its demo, orva-card.exe on the user's PATH when asked for, and an entry in the installed
+; its demo, orva-card.exe on the system's PATH when asked for, and an entry in the installed
 ; programs with the uninstaller. make-download.sh defines VERSION, STAGE (the folder of the
 ; files to install), ICON and OUTFILE.
 ; A 64-bit installer for the 64-bit programs: it runs where they run, and sees the system's own
@@ -14,6 +14,7 @@ Target amd64-unicode
 !define APP "Orva Reader"
 !define PUBLISHER "The Orva Reader developers"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\OrvaReader"
+!define ENVIRONMENT_KEY "SYSTEM\CurrentControlSet\Control\Session Manager\Environment"
 
 Name "${APP} ${VERSION}"
 OutFile "${OUTFILE}"
@@ -126,16 +127,18 @@ FunctionEnd
 !insertmacro PathWithout ""
 !insertmacro PathWithout "un."
 
-; The user's own PATH, in HKCU, so that a new console finds orva-card.exe by name.
-Section /o "Put orva-card.exe on my PATH" SecPath
+; The system's PATH, as the programs are every user's: a new console of any user finds
+; orva-card.exe by name. The entry is recorded only when this installer added it, so that the
+; uninstaller takes away exactly that, whoever runs it.
+Section /o "orva-card.exe on the PATH" SecPath
     ClearErrors
-    ReadRegStr $0 HKCU "Environment" "Path"
+    ReadRegStr $0 HKLM "${ENVIRONMENT_KEY}" "Path"
     ${If} ${Errors}
         ; No value, or one too long for the installer's strings: only the first may be written.
         Call PathValueExists
         Pop $1
         ${If} $1 == yes
-            DetailPrint "Your PATH is too long for the installer to change; it is left as it is."
+            DetailPrint "The system's PATH is too long for the installer to change; it is left as it is."
             Return
         ${EndIf}
         StrCpy $0 ""
@@ -151,18 +154,19 @@ Section /o "Put orva-card.exe on my PATH" SecPath
     ${EndIf}
     StrLen $1 "$0$INSTDIR"
     ${If} $1 >= ${NSIS_MAX_STRLEN}
-        DetailPrint "Your PATH is too long for the installer to change; it is left as it is."
+        DetailPrint "The system's PATH is too long for the installer to change; it is left as it is."
         Return
     ${EndIf}
-    WriteRegExpandStr HKCU "Environment" "Path" "$0$INSTDIR"
+    WriteRegExpandStr HKLM "${ENVIRONMENT_KEY}" "Path" "$0$INSTDIR"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "PathEntry" "$INSTDIR"
     SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=5000
 SectionEnd
 
-; Whether the user's environment has a Path value, whatever its length.
+; Whether the system's environment has a Path value, whatever its length.
 Function PathValueExists
     StrCpy $2 0
     ${Do}
-        EnumRegValue $3 HKCU "Environment" $2
+        EnumRegValue $3 HKLM "${ENVIRONMENT_KEY}" $2
         ${If} $3 == ""
             Push no
             Return
@@ -177,7 +181,7 @@ FunctionEnd
 
 !insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
     !insertmacro MUI_DESCRIPTION_TEXT ${SecProgram} "The window, its demo and orva-card.exe, with their Start menu entries."
-    !insertmacro MUI_DESCRIPTION_TEXT ${SecPath} "Lets a new Command Prompt or PowerShell window find orva-card.exe by name. The uninstaller takes it off again."
+    !insertmacro MUI_DESCRIPTION_TEXT ${SecPath} "Lets every user's new Command Prompt or PowerShell window find orva-card.exe by name. The uninstaller takes it off again."
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
 
 ; The Start-menu entries are for every user of the machine, as the programs are. /PATH picks the
@@ -198,20 +202,23 @@ FunctionEnd
 
 ; Removes exactly what the installer made; a folder the user put files into stays.
 Section "Uninstall"
+    ; The PATH entry only where the installer added it.
+    ReadRegStr $2 HKLM "${UNINSTALL_KEY}" "PathEntry"
     ClearErrors
-    ReadRegStr $0 HKCU "Environment" "Path"
+    ReadRegStr $0 HKLM "${ENVIRONMENT_KEY}" "Path"
     StrLen $1 $0
     IntOp $1 $1 + 1
     ; A PATH that fills the uninstaller's strings may have been cut: it is left as it is.
     ${IfNot} ${Errors}
+    ${AndIf} $2 == "$INSTDIR"
     ${AndIf} $1 < ${NSIS_MAX_STRLEN}
         Push $0
         Call un.PathWithout
         Pop $1
         ${If} $1 == ""
-            DeleteRegValue HKCU "Environment" "Path"
+            DeleteRegValue HKLM "${ENVIRONMENT_KEY}" "Path"
         ${ElseIf} $1 != $0
-            WriteRegExpandStr HKCU "Environment" "Path" $1
+            WriteRegExpandStr HKLM "${ENVIRONMENT_KEY}" "Path" $1
         ${EndIf}
         ${If} $1 != $0
             SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=5000

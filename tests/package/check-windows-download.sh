@@ -3,9 +3,9 @@
 # prefix of its own: the zip holds the programs and their documents, with a README for Windows
 # users that names them; the installer, run silently with /PATH, puts them under Program Files
 # with Start-menu entries pointing at the window and its demo, an entry in the installed
-# programs and its folder at the end of the user's PATH; the installed window starts and shows
-# its title; the uninstaller, run silently, takes away every file, folder, registry key and
-# PATH entry the installer made. The installer's finish page starts no program, which would run
+# programs and its folder at the end of the system's PATH, the user's own untouched; the
+# installed window starts and shows its title; the uninstaller, run silently, takes away every
+# file, folder, registry key and PATH entry the installer made, and no PATH entry it did not. The installer's finish page starts no program, which would run
 # as administrator as the installer does: its script is checked for that.
 #
 # usage: check-windows-download.sh BUILD-DIR
@@ -96,11 +96,18 @@ user_path() {
     "$wine_run" "$prefix" reg query 'HKCU\Environment' /v Path 2>/dev/null | tr -d '\r' |
         sed -n 's/^ *Path *REG_[A-Z_]* *//p'
 }
+system_path() {
+    "$wine_run" "$prefix" reg query \
+        'HKLM\System\CurrentControlSet\Control\Session Manager\Environment' /v Path \
+        2>/dev/null | tr -d '\r' | sed -n 's/^ *Path *REG_[A-Z_]* *//p'
+}
 
-step "a new Wine prefix, with a PATH of the user's"
+step "a new Wine prefix, with a PATH of the user's beside the system's"
 "$wine_run" "$prefix" --prepare
 users_path='C:\tools;;D:\more tools'
 "$wine_run" "$prefix" reg add 'HKCU\Environment' /v Path /t REG_EXPAND_SZ /d "$users_path" /f >/dev/null
+systems_path=$(system_path)
+[ -n "$systems_path" ] || fail "the new prefix has no system PATH"
 restarted_state >"$work/before"
 
 step "silent install, with orva-card.exe on the PATH"
@@ -127,8 +134,10 @@ for entry in "Orva Reader:orva-reader" "Orva Reader (demo card):orva-reader-demo
     grep -qa "C:\\\\Program Files\\\\Orva Reader\\\\${entry#*:}.exe" "$link" ||
         fail "the Start-menu entry ${entry%%:*} does not point at the installed ${entry#*:}.exe"
 done
-[ "$(user_path)" = "$users_path;C:\Program Files\Orva Reader" ] ||
-    fail "the user's PATH is '$(user_path)', not the user's own with the installed folder after it"
+# An install for every user puts it on the system's PATH, and leaves the user's own alone.
+[ "$(system_path)" = "$systems_path;C:\Program Files\Orva Reader" ] ||
+    fail "the system's PATH is '$(system_path)', not its own with the installed folder after it"
+[ "$(user_path)" = "$users_path" ] || fail "the user's PATH became '$(user_path)'"
 
 step "the installed window"
 ORVA_SMOKE_WINE=$wine_run ORVA_SMOKE_WINE_PREFIX=$prefix "$here/installed-windows-window.sh" \
@@ -144,4 +153,15 @@ restarted_state >"$work/after"
 # program has shown a window, which takes lines away but adds none.
 left=$(comm -13 <(sort "$work/before") <(sort "$work/after"))
 [ -z "$left" ] || fail "the uninstaller left behind:"$'\n'"$left"
+
+step "a PATH entry that was there before the install stays after the uninstall"
+"$wine_run" "$prefix" reg add 'HKLM\System\CurrentControlSet\Control\Session Manager\Environment' \
+    /v Path /t REG_EXPAND_SZ /d "$systems_path;C:\Program Files\Orva Reader" /f >/dev/null
+"$wine_run" "$prefix" "$setup" /S /PATH || fail "the second install failed (status $?)"
+"$wine_run" "$prefix" --wait
+"$wine_run" "$prefix" 'C:\Program Files\Orva Reader\uninstall.exe' /S ||
+    fail "the second uninstall failed (status $?)"
+"$wine_run" "$prefix" --wait
+[ "$(system_path)" = "$systems_path;C:\Program Files\Orva Reader" ] ||
+    fail "the system's PATH is '$(system_path)': the uninstaller took an entry it had not made"
 step "passed"
