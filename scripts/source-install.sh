@@ -60,6 +60,13 @@ install)
     fi
     mv "$folders.new" "$folders"
     echo "Installed under $prefix; 'make uninstall' removes it again."
+    rule="$prefix/lib/udev/rules.d/70-orva-reader.rules"
+    # udev reads /usr/lib/udev/rules.d and /etc/udev/rules.d, not a prefix of its own.
+    if [ -f "$rule" ] && [ "$prefix" != /usr ]; then
+        echo "udev does not read $rule: for FTDI bit-bang, copy it to /etc/udev/rules.d" \
+            "(sudo cp $rule /etc/udev/rules.d/ && sudo udevadm control --reload), then plug the" \
+            "board in again."
+    fi
     ;;
 uninstall)
     if [ ! -f "$manifest" ]; then

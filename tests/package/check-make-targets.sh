@@ -48,7 +48,9 @@ mkdir -p "$prefix/share/man/man1" "$prefix/share/applications"
 echo "another program" >"$prefix/share/man/man1/other.1"
 find "$prefix" | LC_ALL=C sort >"$work/before"
 
-"$source_dir/scripts/source-install.sh" install "$build" "$prefix" >/dev/null
+"$source_dir/scripts/source-install.sh" install "$build" "$prefix" >"$work/install.out"
+grep -q "^udev does not read $prefix/lib/udev/rules.d/70-orva-reader.rules: " "$work/install.out" ||
+    fail "the install did not say where the udev rule must go: $(cat "$work/install.out")"
 (cd "$prefix" && find . -type f ! -path ./share/man/man1/other.1 | sed 's|^\./||' | LC_ALL=C sort) \
     >"$work/installed"
 diff -u "$here/expected-files.txt" "$work/installed" ||
