@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ftdi.h>
+#include <libusb.h>
 #include <memory>
 #include <unistd.h>
 
@@ -100,6 +101,23 @@ Opening Failed(ftdi_context* ftdi, const char* step) {
             std::make_unique<FailedPort>(SerialPortFailure(step, ftdi_get_error_string(ftdi)))};
 }
 
+// The board's USB device in libftdi's own libusb context, or nothing where it is gone.
+libusb_device* FindDevice(ftdi_context* ftdi, const UsbDevice& device) {
+    libusb_device** devices = nullptr;
+    const ssize_t count = libusb_get_device_list(ftdi->usb_ctx, &devices);
+    libusb_device* found = nullptr;
+    for (ssize_t k = 0; k < count && found == nullptr; ++k) {
+        if (libusb_get_bus_number(devices[k]) == device.bus &&
+            libusb_get_device_address(devices[k]) == device.address) {
+            found = libusb_ref_device(devices[k]);
+        }
+    }
+    if (count >= 0) {
+        libusb_free_device_list(devices, 1);
+    }
+    return found;
+}
+
 } // namespace
 
 std::string UsbNode(const UsbDevice& device) {
@@ -118,24 +136,46 @@ Opening OpenBitBangPort(const UsbDevice& device, const BitBangChip& chip, std::u
         return {OpenOutcome::Failed,
                 std::make_unique<FailedPort>(SerialPortFailure("open", "out of memory"))};
     }
-    // libusb lets go of the kernel's driver as the interface is claimed, and gives the board
-    // back to it as the interface is released, whatever ends the read.
-    context->module_detach_mode = AUTO_DETACH_REATACH_SIO_MODULE;
+    std::unique_ptr<ftdi_context, void (*)(ftdi_context*)> unclaimed(context, ftdi_free);
+    libusb_device* usb = FindDevice(context, device);
+    if (usb == nullptr) {
+        return {OpenOutcome::Unavailable, nullptr};
+    }
+    libusb_device_handle* handle = nullptr;
+    const int opened = libusb_open(usb, &handle);
+    libusb_unref_device(usb);
+    if (opened != 0) {
+        return {OpenOutcome::Failed,
+                std::make_unique<FailedPort>(
+                    SerialPortFailure("open", libusb_strerror(static_cast<libusb_error>(opened))))};
+    }
+    // The kernel's driver lets go of the board as the interface is claimed, and has it back as
+    // the interface is released: the claim is the program's own, so that every way out of the
+    // open releases it (libftdi's own open closes the device without, after a failed reset).
+    libusb_set_auto_detach_kernel_driver(handle, 1);
+    const int claimed = libusb_claim_interface(handle, 0);
+    if (claimed != 0) {
+        libusb_close(handle);
+        // Another libusb program's claim; a driver that would not let go is another failure.
+        if (claimed == LIBUSB_ERROR_BUSY) {
+            return {OpenOutcome::Busy, nullptr};
+        }
+        return {OpenOutcome::Failed,
+                std::make_unique<FailedPort>(SerialPortFailure(
+                    "open", libusb_strerror(static_cast<libusb_error>(claimed))))};
+    }
+    // From here libftdi has the handle, and closing it releases the interface.
+    ftdi_set_usbdev(context, handle);
+    Ftdi ftdi(unclaimed.release());
     context->usb_read_timeout = UsbTimeoutMs;
     context->usb_write_timeout = UsbTimeoutMs;
-    const int opened = ftdi_usb_open_bus_addr(context, static_cast<std::uint8_t>(device.bus),
-                                              static_cast<std::uint8_t>(device.address));
-    if (opened != 0) {
-        // -5: the interface could not be claimed, another program's.
-        Opening failed =
-            opened == -5 ? Opening{OpenOutcome::Busy, nullptr} : Failed(context, "open");
-        ftdi_free(context);
-        return failed;
-    }
-    Ftdi ftdi(context);
+    // What libftdi's open would have learnt of the chip: full-speed packets, and its kind by its
+    // release, as BitBangChipOf took it.
+    context->type = device.release == 0x1000 ? TYPE_230X : TYPE_R;
+    context->max_packet_size = 64;
     // The chip sends what it has read every millisecond rather than every 16; the baud rate
     // after the mode, which libftdi scales for it.
-    if (ftdi_set_latency_timer(context, 1) < 0 ||
+    if (ftdi_usb_reset(context) < 0 || ftdi_set_latency_timer(context, 1) < 0 ||
         ftdi_set_bitmode(context, BitBangOutputPins(), BITMODE_SYNCBB) < 0 ||
         ftdi_set_baudrate(context, BaudRate) < 0 || ftdi_tcioflush(context) < 0) {
         return Failed(context, "open");

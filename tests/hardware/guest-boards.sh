@@ -103,14 +103,9 @@ if bitbang_board; then
     # Ended half way through a long run of slow reads by each signal that ends a program: SIGTERM,
     # a closed terminal, Ctrl+\ and a closed pipe.
     for signal in TERM HUP QUIT PIPE; do
-        su -s /bin/sh outsider -c \
-            "exec orva-card read --json --port $name --repeat 100 --delay 1000000" \
-            >/tmp/out 2>/tmp/err &
-        reading=$!
-        sleep 2
-        kill -$signal $reading
-        wait $reading
-        status=$?
+        signal_later $signal 2
+        signalled outsider "orva-card read --json --port $name --repeat 100 --delay 1000000" \
+            >/tmp/out 2>/tmp/err
         say bitbang-sig$signal status=$status $(bound) \
             reset=$(grep -c '^bitmode reset' /tmp/board.log)
     done
@@ -129,6 +124,12 @@ fi
 if bitbang_board --fail-after 300; then
     run_read outsider "$name"
     report bitbang-fails "$(bound)"
+    stop_board
+fi
+# The chip refuses the reset of the open, after the claim.
+if bitbang_board --refuse-reset; then
+    run_read outsider "$name"
+    report bitbang-refused-reset "$(bound) refused=$(grep -c '^reset refused' /tmp/board.log)"
     stop_board
 fi
 

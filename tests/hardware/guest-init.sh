@@ -34,6 +34,42 @@ run_read() {
 }
 report() { say "$1" status=$status ms=$ms hex=${hex:-none} credit=${credit:-none} stderr=${stderr:-none} "$2"; }
 
+# signal_later SIGNAL SECONDS [FILE PATTERN] ... signalled USER COMMAND: runs COMMAND as USER in
+# the foreground, and sends it SIGNAL SECONDS after it started (and FILE shows PATTERN, where
+# given); sets status (stuck for one that did not end within 5 s of it, and was killed) and
+# signalled_ms, from the signal to the program's end. A program that a script starts in the
+# background has SIGINT and SIGQUIT ignored, which the program keeps ignoring: the program
+# runs in the foreground, the sender behind it.
+signal_later() {
+    rm -f /tmp/signalled.pid /tmp/signalled.stuck /tmp/signalled.at
+    (
+        n=0
+        while { [ ! -s /tmp/signalled.pid ] ||
+            { [ -n "${3:-}" ] && ! grep -q "$4" "$3" 2>/dev/null; }; } && [ $n -lt 100 ]; do
+            sleep 0.1
+            n=$((n + 1))
+        done
+        sleep "$2"
+        pid=$(cat /tmp/signalled.pid)
+        orva-port-check clock >/tmp/signalled.at
+        kill -"$1" "$pid"
+        n=0
+        while kill -0 "$pid" 2>/dev/null && [ $n -lt 50 ]; do sleep 0.1; n=$((n + 1)); done
+        if kill -0 "$pid" 2>/dev/null; then
+            : >/tmp/signalled.stuck
+            kill -KILL "$pid"
+        fi
+    ) &
+    signaller=$!
+}
+signalled() { # USER COMMAND
+    su -s /bin/sh "$1" -c "echo \$\$ >/tmp/signalled.pid; exec $2"
+    status=$?
+    signalled_ms=$(($(orva-port-check clock) - $(cat /tmp/signalled.at 2>/dev/null || echo 0)))
+    wait $signaller
+    [ ! -e /tmp/signalled.stuck ] || status=stuck
+}
+
 # The emulated boards' side: the device controller, full-speed as the real chips are, gadgetfs,
 # and the host's drivers of the chips.
 load_board_modules() {

@@ -38,25 +38,9 @@ done; done' >/tmp/levels
 say serial-lines $(cat /tmp/levels)
 
 # --watch until Ctrl+C: it ends at once, with status 0, and the port opens again afterwards.
-su -s /bin/sh reader -c "exec orva-card lines --port ttyS1 --clk 1 --watch" >/tmp/watch 2>&1 &
-watcher=$!
-n=0
-while ! grep -q OUT /tmp/watch && [ $n -lt 100 ]; do sleep 0.1; n=$((n + 1)); done
-sleep 0.3
-start=$(orva-port-check clock)
-kill -INT $watcher
-# One that does not end is ended, so that it fails its case, not the whole guest.
-n=0
-while kill -0 $watcher 2>/dev/null && [ $n -lt 50 ]; do sleep 0.1; n=$((n + 1)); done
-ms=$(($(orva-port-check clock) - start))
-if kill -0 $watcher 2>/dev/null; then
-    kill -KILL $watcher
-    wait $watcher
-    status=stuck
-else
-    wait $watcher
-    status=$?
-fi
+signal_later INT 0.3 /tmp/watch OUT
+signalled reader "orva-card lines --port ttyS1 --clk 1 --watch" >/tmp/watch 2>&1
+ms=$signalled_ms
 after=$(su -s /bin/sh reader -c "orva-card lines --port ttyS1" 2>&1 | tr ' ' '_')
 say serial-watch status=$status ms=$ms lines=$(wc -l </tmp/watch) \
     first=$(head -n 1 /tmp/watch | tr ' ' '_') after=$after

@@ -295,6 +295,13 @@ check bitbang-fails stderr has "Serial_port_read_failed"
 check bitbang-fails hex is none
 check bitbang-fails bound is ftdi_sio
 check bitbang-fails tty is yes
+# An open that fails after the claim gives the board back to its driver too.
+check bitbang-refused-reset status is 4
+check bitbang-refused-reset stderr has "Serial_port_open_failed:_FTDI_reset_failed"
+check bitbang-refused-reset hex is none
+check bitbang-refused-reset refused isnot 0
+check bitbang-refused-reset bound is ftdi_sio
+check bitbang-refused-reset tty is yes
 # The ACM gadget's port is a reader board's, listed without opening it; a read there finds no
 # board answering.
 check acm-ports "ttyACM0(board)" is "ready_(board)"

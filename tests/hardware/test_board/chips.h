@@ -24,7 +24,7 @@ std::unique_ptr<UsbChip> MakeCh340(LinesBehind& lines, std::chrono::milliseconds
 std::unique_ptr<UsbChip> MakePl2303(CardBehindLines& lines, std::chrono::milliseconds interval);
 std::unique_ptr<UsbChip> MakeCp2102(CardBehindLines& lines);
 std::unique_ptr<UsbChip> MakeFt232r(CardBehindLines& lines, std::ostream& log,
-                                    std::optional<std::size_t> failAfter);
+                                    std::optional<std::size_t> failAfter, bool refuseReset);
 
 // The request types of the drivers' vendor and class requests.
 constexpr std::uint8_t VendorToDevice = 0x40;

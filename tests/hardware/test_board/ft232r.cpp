@@ -62,8 +62,9 @@ constexpr auto StopCheck = std::chrono::milliseconds(20);
 class Ft232r : public UsbChip {
 public:
     // bcdDevice 6.00 is what makes the driver take it for an FT232R.
-    Ft232r(CardBehindLines& lines, std::ostream& log, std::optional<std::size_t> failAfter)
-        : lines_(lines), log_(log),
+    Ft232r(CardBehindLines& lines, std::ostream& log, std::optional<std::size_t> failAfter,
+           bool refuseReset)
+        : lines_(lines), log_(log), refuseReset_(refuseReset),
           description_{
               0x00,   8,
               0x0403, 0x6001,
@@ -132,6 +133,10 @@ private:
     ControlReply Write(const ControlRequest& request) {
         switch (request.request) {
         case Reset:
+            if (request.value == ResetPort && refuseReset_) {
+                log_ << "reset refused" << std::endl;
+                return std::nullopt;
+            }
             if (request.value == ResetPort || request.value == PurgeFromHost) {
                 bitBang_.PurgeReceive();
             }
@@ -241,6 +246,7 @@ private:
 
     CardBehindLines& lines_;
     std::ostream& log_;
+    const bool refuseReset_;
     ChipDescription description_;
     std::array<std::uint16_t, 64> eeprom_{};
     // Taken by each control request and each worker: the buffers are the chip's, shared by both.
@@ -255,8 +261,8 @@ private:
 } // namespace
 
 std::unique_ptr<UsbChip> MakeFt232r(CardBehindLines& lines, std::ostream& log,
-                                    std::optional<std::size_t> failAfter) {
-    return std::make_unique<Ft232r>(lines, log, failAfter);
+                                    std::optional<std::size_t> failAfter, bool refuseReset) {
+    return std::make_unique<Ft232r>(lines, log, failAfter, refuseReset);
 }
 
 } // namespace test_board

@@ -21,7 +21,7 @@ namespace {
 
 constexpr const char* Usage =
     "usage: orva-test-board --chip ch340|pl2303|cp2102|ft232r --card FILE.ocb [--interval MS]\n"
-    "                       [--fail-after BYTES] [--board ELF]\n"
+    "                       [--fail-after BYTES] [--refuse-reset] [--board ELF]\n"
     "       orva-test-board --bridge TTY --board ELF --card FILE.ocb\n"
     "Makes the board, prints \"ready /dev/ttyUSBn\" once its driver has bound its tty, writes\n"
     "\"lines DTR=d RTS=r\" on stderr at each change of its output lines (1 asserted), and runs\n"
@@ -30,6 +30,7 @@ constexpr const char* Usage =
     "polling interval of a ch340 or pl2303, in ms (1, the real chips', unless given).\n"
     "--fail-after: an ft232r in synchronous bit-bang mode sends back the samples of only the\n"
     "first BYTES bytes after each bit-mode request; its packets then carry only its status.\n"
+    "--refuse-reset: an ft232r stalls the request that resets it, as a chip that failed.\n"
     "--board: a ch340 carries its serial data to and from a reader board, the firmware ELF in a\n"
     "simulated ATmega328P with the card on its pins, at the speed and framing the host set; DTR\n"
     "asserted resets the board, and each reset writes \"reset N\" on stderr.\n"
@@ -46,6 +47,7 @@ struct Options {
     int intervalMs = 1;
     bool intervalGiven = false;
     std::optional<std::size_t> failAfter;
+    bool refuseReset = false;
     std::string board;
     std::string bridge;
 };
@@ -59,6 +61,10 @@ Options Parse(int argc, char** argv) {
     Options options;
     for (int k = 1; k < argc; ++k) {
         const std::string option = argv[k];
+        if (option == "--refuse-reset") {
+            options.refuseReset = true;
+            continue;
+        }
         if (k + 1 >= argc) {
             BadUsage(option + " needs a value");
         }
@@ -100,7 +106,7 @@ Options Parse(int argc, char** argv) {
     }
     if (!options.bridge.empty()) {
         if (options.board.empty() || options.card.empty() || !options.chip.empty() ||
-            options.intervalGiven || options.failAfter) {
+            options.intervalGiven || options.failAfter || options.refuseReset) {
             BadUsage("--bridge takes --board and --card alone");
         }
         return options;
@@ -118,8 +124,8 @@ Options Parse(int argc, char** argv) {
     if (options.intervalGiven && !byInterrupt) {
         BadUsage("--interval is for a ch340 or a pl2303, which report their lines by interrupt");
     }
-    if (options.failAfter && options.chip != "ft232r") {
-        BadUsage("--fail-after is for an ft232r, the chip with a bit-bang mode here");
+    if ((options.failAfter || options.refuseReset) && options.chip != "ft232r") {
+        BadUsage("--fail-after and --refuse-reset are for an ft232r, the chip libftdi opens here");
     }
     return options;
 }
@@ -140,7 +146,7 @@ std::unique_ptr<test_board::UsbChip> MakeChip(const Options& options,
     if (options.chip == "cp2102") {
         return test_board::MakeCp2102(lines);
     }
-    return test_board::MakeFt232r(lines, std::cerr, options.failAfter);
+    return test_board::MakeFt232r(lines, std::cerr, options.failAfter, options.refuseReset);
 }
 
 // What the board was still waiting for when it gave up.
