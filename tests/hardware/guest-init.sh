@@ -7,6 +7,13 @@ mount -t sysfs sysfs /sys
 mount -t devtmpfs devtmpfs /dev
 say() { echo "@@ $*"; }
 say booted uptime=$(cut -d' ' -f1 /proc/uptime)
+# The cases end within the host's limit for them, on the guest's own clock.
+limit=$(sed -n 's/.*orva\.limit=\([0-9]*\).*/\1/p' /proc/cmdline)
+(
+    sleep "${limit:-600}"
+    say guest-limit seconds=${limit:-600}
+    poweroff -f
+) &
 # A holder stuck in the kernel shows up in the log within seconds instead of two minutes.
 [ -w /proc/sys/kernel/hung_task_timeout_secs ] && echo 2 >/proc/sys/kernel/hung_task_timeout_secs
 # The USB host and the serial board's drivers, for guest-serial.sh: loaded first, so that the

@@ -3,7 +3,11 @@
 # installed on this machine) and lays out the guest's files; boot_guest then boots it.
 src=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(mkdir -p "${1:-$src/build-hardware}" && cd "${1:-$src/build-hardware}" && pwd)
-guest_limit=${GUEST_TIMEOUT:-300}
+# The guest ends its cases itself after guest_seconds_limit of its own clock, which on the
+# counted clock is the work's and not the host's load; the host's limit only ends a QEMU that
+# hangs.
+guest_seconds_limit=${GUEST_LIMIT:-600}
+guest_limit=${GUEST_TIMEOUT:-1200}
 now() { date +%s.%N; }
 seconds_since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'; }
 fail() {
@@ -130,7 +134,7 @@ boot_guest() {
     timeout "$guest_limit" qemu-system-x86_64 -nodefaults -no-user-config -display none \
         -machine pc -accel tcg ${guest_clock:-} -m 256 -no-reboot -serial mon:stdio -serial null \
         -kernel "$vmlinuz" -initrd "$build/initramfs.cpio.gz" \
-        -append "console=ttyS0 panic=-1 quiet loglevel=1 ${guest_append:-}" \
+        -append "console=ttyS0 panic=-1 quiet loglevel=1 orva.limit=$guest_seconds_limit ${guest_append:-}" \
         -chardev null,id=lpt1 -device isa-parallel,chardev=lpt1,iobase=0x378,irq=7 \
         -chardev null,id=lpt2 -device isa-parallel,chardev=lpt2,iobase=0x278,irq=5 \
         -chardev null,id=p2 -device isa-parallel,chardev=p2,iobase=0xd010,irq=5 \
@@ -144,6 +148,9 @@ boot_guest() {
     tr -d '\r' <"$log" >"$log.clean"
     if ! grep -q '^@@ done' "$log.clean"; then
         cat "$log.clean" >&2
-        fail "the guest did not finish within ${guest_limit}s (qemu status $qemu_status)"
+        if grep -q '^@@ guest-limit' "$log.clean"; then
+            fail "the guest's cases did not end within ${guest_seconds_limit} s of its own clock"
+        fi
+        fail "the guest did not finish within ${guest_limit} s here (qemu status $qemu_status)"
     fi
 }

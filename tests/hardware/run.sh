@@ -11,7 +11,10 @@ hardware=$src/tests/hardware
 # The emulated boards' card, the simulated reader board's: counter octal 14257, 6319 units.
 . "$src/tests/board/simulated_board.sh"
 write_board_card "$build/board-card.ocb"
-boot_guest "$hardware/guest-init.sh" "$hardware/guest-capability.sh" \
+# The ports' cases on a clock that counts the guest's instructions, 8 ns each, and skips the
+# time it idles: the machine's load cannot make the guest late, so their times are the work's.
+counted_clock="-icount shift=3,sleep=off"
+guest_clock=$counted_clock boot_guest "$hardware/guest-init.sh" "$hardware/guest-capability.sh" \
     "$hardware/guest-holders.sh" "$hardware/guest-serial.sh"
 main_seconds=$guest_seconds
 cp "$log.clean" "$build/console-main.clean"
@@ -20,10 +23,9 @@ guest_append=orva.replug boot_guest "$hardware/guest-init.sh" "$hardware/guest-r
     "$hardware/guest-reader-boards.sh" "$build/board-card.ocb" "$firmware"
 replug_seconds=$guest_seconds
 cp "$log.clean" "$build/console-replug.clean"
-# Then the emulated boards, on a clock that counts the guest's instructions, 8 ns each, and
-# skips the time it idles: the machine's load cannot make the guest late, so the boards report
-# on their interval's time.
-guest_clock="-icount shift=3,sleep=off" guest_append=orva.boards \
+# Then the emulated boards, on the counted clock too, so that they report on their interval's
+# time.
+guest_clock=$counted_clock guest_append=orva.boards \
     boot_guest "$hardware/guest-init.sh" "$hardware/guest-boards.sh" "$build/board-card.ocb"
 boards_seconds=$guest_seconds
 cat "$build/console-main.clean" "$build/console-replug.clean" "$log.clean" \
@@ -316,15 +318,15 @@ check kernel-log-boards clean is yes
 
 echo
 cases_seconds=$(awk -v a="$(field booted uptime)" -v b="$(field done uptime)" 'BEGIN { print b - a }')
-boot_seconds=$(awk -v g="$main_seconds" -v c="$cases_seconds" 'BEGIN { printf "%.1f", g - c }')
-echo "guest boot:           $boot_seconds s (QEMU start to init, and power-off)," \
-    "$(field booted uptime) s of guest uptime at init"
-echo "guest cases:          $cases_seconds s, of which the serial ports' $(awk \
-    -v a="$(field serial-start uptime)" -v b="$(field serial-end uptime)" 'BEGIN { print b - a }') s"
-echo "guest run in all:     ${main_seconds} s, ${replug_seconds} s for the boards' 80 plugs" \
+echo "ports' boot:          ${main_seconds} s here; on the counted clock init at" \
+    "$(field booted uptime) s and the cases $cases_seconds s of guest time, of which the serial" \
+    "ports' $(awk -v a="$(field serial-start uptime)" -v b="$(field serial-end uptime)" \
+    'BEGIN { print b - a }') s"
+echo "replug boot:          ${replug_seconds} s here for the boards' 80 plugs" \
     "($(awk -v a="$(field replug-start uptime)" -v b="$(field replug-end uptime)" \
-    'BEGIN { print b - a }') s of guest time) and ${boards_seconds} s for the boards' boot"
-echo "read cycle in guest:  $(field lp-378 ms) ms at 0x378, $(field lp-278 ms) ms at 0x278 (DelayCount 20000)"
+    'BEGIN { print b - a }') s of guest time) and the reader boards; ${boards_seconds} s for the" \
+    "boards' boot"
+echo "read cycle in guest:  $(field lp-378 ms) ms at 0x378, $(field lp-278 ms) ms at 0x278 (DelayCount 20000, counted clock)"
 echo "serial read in guest: $(field serial-read ms) ms through ttyUSB0, the emulated FTDI board (DelayCount 20000)"
 echo "boards' clock:        the guest's instructions at 8 ns; a ppdev read at 0x378 there" \
     "takes $(field board-ppdev ms) ms"
