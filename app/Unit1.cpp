@@ -8,6 +8,7 @@
 #include "grid_texts.h"
 #include "keyboard.h"
 #include "look.h"
+#include "port_box.h"
 #include "program_page.h"
 #include "read_progress_bar.h"
 #include "window_fit.h"
@@ -55,11 +56,12 @@ void WriteDataCells(TForm1& form, card::CardView view) {
 } // namespace
 
 TForm1::TForm1(reader::PortOpener openPort, QWidget* parent)
-    : TForm1(std::move(openPort), ports::OfferedPorts({}), parent) {}
+    : TForm1(std::move(openPort), ports::OfferedPorts({}), nullptr, parent) {}
 
 TForm1::TForm1(reader::PortOpener openPort, std::vector<ports::OfferedPort> offeredPorts,
-               QWidget* parent)
-    : QWidget(parent), offeredPorts_(std::move(offeredPorts)), openPort_(std::move(openPort)) {
+               PortLister relist, QWidget* parent)
+    : QWidget(parent), offeredPorts_(std::move(offeredPorts)), openPort_(std::move(openPort)),
+      relist_(std::move(relist)) {
     Look::UseStandInsForMissingFonts();
     // Before the components exist, so that they are made with the window's font at once.
     setFont(Look::PixelFont(QStringLiteral("MS Sans Serif"), 11));
@@ -298,6 +300,24 @@ void TForm1::ComboBox1Change() {
     }
 }
 
+void TForm1::portsChanged() {
+    if (!relist_) {
+        return;
+    }
+    if (readRunning()) {
+        relistAfterRead_ = true;
+        return;
+    }
+    relistAfterRead_ = false;
+    offeredPorts_ = relist_();
+    PortBox::Follow(ComboBox1, offeredPorts_);
+    // The port chosen is the one the text names, whose number the new list may have changed; a
+    // text that names a port that went is refused at Read card, as a typed one is.
+    if (const ports::OfferedPort* port = portInBox()) {
+        PortBase = port->base;
+    }
+}
+
 void TForm1::showNamedPort() {
     if (portInBox() != nullptr) {
         showCurrentPort();
@@ -355,6 +375,11 @@ void TForm1::BitBtn1Click() {
         return;
     }
     if (portInBox() == nullptr) {
+        // A board plugged in a moment ago, before the system's word of it reached the window,
+        // or where the system sends none.
+        portsChanged();
+    }
+    if (portInBox() == nullptr) {
         ports::RefuseUnoffered(ComboBox1->currentText().toStdString(), offeredPorts_);
     }
     showCurrentPort();
@@ -377,6 +402,9 @@ void TForm1::makeReadParts() {
 
 void TForm1::readEnded() {
     readProgress_->readEnded();
+    if (relistAfterRead_) {
+        portsChanged();
+    }
     const auto afterRead = std::exchange(afterRead_, nullptr);
     if (reading_->outcome().error == nullptr) {
         handle(&TForm1::showRead);

@@ -9,6 +9,7 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 
 class CardReadThread;
 class QFileDialog;
@@ -28,10 +29,14 @@ class TForm1 : public QWidget, public Ui::TForm1 {
     Q_OBJECT
 
 public:
+    // The machine's ports listed again, for the port box and the reads alike.
+    using PortLister = std::function<std::vector<ports::OfferedPort>()>;
+
     // A machine that lists no port: the box offers the classic two.
     explicit TForm1(reader::PortOpener openPort, QWidget* parent = nullptr);
+    // relist, where given, lists the ports again when they change.
     TForm1(reader::PortOpener openPort, std::vector<ports::OfferedPort> offeredPorts,
-           QWidget* parent = nullptr);
+           PortLister relist = nullptr, QWidget* parent = nullptr);
     ~TForm1() override;
 
     StringGrid::Cell Cells(int column, int row) { return {StringGrid1, column, row}; }
@@ -57,6 +62,8 @@ public slots:
     void Save1Click();
     void Timer1Timer();
     void Label4Click();
+    // A serial port came or went: the box follows, once no read runs.
+    void portsChanged();
 
 protected:
     bool event(QEvent* event) override;
@@ -80,6 +87,9 @@ private:
 
     std::vector<ports::OfferedPort> offeredPorts_;
     reader::PortOpener openPort_;
+    PortLister relist_;
+    // The ports changed during a read, which keeps its port and its list until it ends.
+    bool relistAfterRead_ = false;
     // Made at the first read, so that nothing of a read runs before.
     CardReadThread* reading_ = nullptr;
     ReadProgressBar* readProgress_ = nullptr;

@@ -5,6 +5,8 @@
 #include "ports/stand_in_ports.h"
 #include "settling_port.h"
 
+#include <algorithm>
+
 namespace ports {
 
 // Its one way to a port is always refused, so that a read says why.
@@ -22,6 +24,11 @@ PortSystem NoListedPorts() {
 
 MachinePorts::MachinePorts(PortSystem system)
     : system_(std::move(system)), listed_(system_.list()), offered_(OfferedPorts(listed_)) {}
+
+void MachinePorts::Relist() {
+    listed_ = system_.list();
+    offered_ = OfferedPorts(listed_);
+}
 
 std::vector<std::uint16_t> MachinePorts::offeredBases() const {
     std::vector<std::uint16_t> bases;
@@ -61,22 +68,50 @@ std::optional<LineSettle> PortSettle(const OfferedPort& port) {
     return SettleFor(port.listed && port.listed->driver ? *port.listed->driver : SerialDriver{});
 }
 
+std::optional<OfferedPort> MachinePorts::current(const OfferedPort& port,
+                                                 std::vector<ListedPort>& listedNow) const {
+    listedNow = system_.list();
+    const std::vector<OfferedPort> offeredNow = OfferedPorts(listedNow);
+    const auto found =
+        std::find_if(offeredNow.begin(), offeredNow.end(), [&port](const OfferedPort& now) {
+            return now.kind == port.kind && now.name == port.name;
+        });
+    if (found == offeredNow.end()) {
+        return std::nullopt;
+    }
+    OfferedPort now = *found;
+    // The caller's number for it, which a list made since may give another port.
+    now.base = port.base;
+    return now;
+}
+
 std::unique_ptr<reader::PortIo>
 MachinePorts::Open(std::uint16_t base, std::optional<std::chrono::microseconds> settle) const {
     // Address 0, before the window's activation, is the DMA controller's, say.
-    const OfferedPort* port = FindOfferedPort(offered_, base);
-    if (port == nullptr) {
+    const OfferedPort* offered = FindOfferedPort(offered_, base);
+    if (offered == nullptr) {
         return std::make_unique<RefusedPort>(PortAdvice{Cause::NoPortAtAddress, std::nullopt});
     }
+    OfferedPort port = *offered;
+    std::vector<ListedPort> listed = listed_;
+    // A board swapped since the listing under the same name has a driver and a wait of its own.
+    if (port.kind != PortKind::Parallel) {
+        std::optional<OfferedPort> now = current(port, listed);
+        if (!now) {
+            return std::make_unique<RefusedPort>(
+                PortAdvice{Cause::NoSuchSerialPort, std::nullopt, port.listed->name});
+        }
+        port = std::move(*now);
+    }
     SteadyClaimClock clock;
-    std::unique_ptr<reader::PortIo> opened = OpenByWays(*port, waysTo(*port), clock);
+    std::unique_ptr<reader::PortIo> opened = OpenByWays(port, system_.ways(port, listed), clock);
     if (!settle) {
-        if (const std::optional<LineSettle> needed = PortSettle(*port)) {
+        if (const std::optional<LineSettle> needed = PortSettle(port)) {
             settle = needed->wait;
         }
     }
     // A chip that clocks the card itself samples it in step: no driver to wait for.
-    if (port->kind == PortKind::Serial && settle && settle->count() > 0 && !opened->batch()) {
+    if (port.kind == PortKind::Serial && settle && settle->count() > 0 && !opened->batch()) {
         return std::make_unique<SettlingPort>(std::move(opened), base, *settle);
     }
     return opened;

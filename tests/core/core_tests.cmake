@@ -14,6 +14,7 @@ set(portable_core_tests
     ${CMAKE_CURRENT_LIST_DIR}/offered_ports_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/port_advice_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/port_assessment_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/port_changes_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/read_cycle_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/serial_lines_port_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/simulated_card_test.cpp

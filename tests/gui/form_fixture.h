@@ -18,7 +18,7 @@ protected:
         PortBase = 0;
         DelayCount = 0;
         TickerPos = 0;
-        form_ = std::make_unique<TForm1>(openPort(), offeredPorts());
+        form_ = std::make_unique<TForm1>(openPort(), offeredPorts(), relist());
         form_->show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
     }
@@ -27,6 +27,7 @@ protected:
 
     virtual reader::PortOpener openPort() { return reader::SimulatedAdapter(demoCard_); }
     virtual std::vector<ports::OfferedPort> offeredPorts() { return ports::OfferedPorts({}); }
+    virtual TForm1::PortLister relist() { return nullptr; }
 
     TForm1& form() { return *form_; }
 

@@ -5,6 +5,8 @@
 // The port layer's inside.
 #include "linux_port_ways.h"
 #include "port_opening.h"
+#include "serial_records.h"
+#include "settling_port.h"
 
 #include "support/counting_port.h"
 #include "support/instant_clock.h"
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -563,6 +566,155 @@ TEST(DirectIo, UnderLockdownTheKernelForbidsIt) {
     EXPECT_EQ(ports::DirectIoTo(0x378, dir.file("lockdown")), DirectIo::KernelForbids);
     test_support::WriteFile(dir.file("lockdown"), "none integrity [confidentiality]\n");
     EXPECT_EQ(ports::DirectIoTo(0x378, dir.file("lockdown")), DirectIo::KernelForbids);
+}
+
+// A board that the kernel's records, laid out as sysfs has them, show as ttyUSB0.
+struct BoardChip {
+    const char* name;
+    const char* vendor;
+    const char* product;
+    const char* release;
+    const char* driver;
+    // A CH340 reports the lines on its interrupt endpoint; an FTDI chip is asked.
+    const char* interruptInterval;
+};
+
+const BoardChip Ft232rBoard{"FT232R", "0403", "6001", "0600", "ftdi_sio", nullptr};
+const BoardChip Ch340Board{"CH340", "1a86", "7523", "0254", "ch341-uart", "16ms"};
+
+// The machine's serial ports as the kernel's records in a folder give them, opened through
+// Linux's ways on a kernel that lets every way open.
+class SwappedBoard : public ::testing::Test {
+protected:
+    // ttyUSB0 as the chip's board at USB address, in place of whatever was there.
+    void plug(const BoardChip& chip, int address) {
+        pullOut();
+        const std::string device = dir.file("devices/1-2");
+        const std::string interface = device + "/1-2:1.0";
+        std::filesystem::create_directories(interface + "/ttyUSB0");
+        for (const auto& [file, text] :
+             {std::pair<std::string, std::string>{"idVendor", chip.vendor},
+              {"idProduct", chip.product},
+              {"bcdDevice", chip.release},
+              {"busnum", "1"},
+              {"devnum", std::to_string(address)}}) {
+            test_support::WriteFile(device + "/" + file, text + "\n");
+        }
+        if (chip.interruptInterval != nullptr) {
+            std::filesystem::create_directories(interface + "/ep_81");
+            test_support::WriteFile(interface + "/ep_81/type", "Interrupt\n");
+            test_support::WriteFile(interface + "/ep_81/direction", "in\n");
+            test_support::WriteFile(interface + "/ep_81/interval",
+                                    std::string(chip.interruptInterval) + "\n");
+        }
+        std::filesystem::create_directories(dir.file("drivers/") + chip.driver);
+        std::filesystem::create_directory_symlink(dir.file("drivers/") + chip.driver,
+                                                  interface + "/ttyUSB0/driver");
+        std::filesystem::create_directories(dir.file("sys/ttyUSB0"));
+        std::filesystem::create_directory_symlink(interface + "/ttyUSB0",
+                                                  dir.file("sys/ttyUSB0/device"));
+        std::filesystem::create_directories(dir.file("dev"));
+        test_support::WriteFile(dir.file("dev/ttyUSB0"), "");
+    }
+    void pullOut() {
+        for (const char* folder : {"sys", "devices", "drivers", "dev"}) {
+            std::filesystem::remove_all(dir.file(folder));
+        }
+    }
+
+    ports::PortSystem system() {
+        return {[this] { return ports::ListSerialPorts(dir.file("sys"), dir.file("dev")); },
+                [this](const ports::OfferedPort& port, const std::vector<ports::ListedPort>&) {
+                    waysFor.push_back(port);
+                    return ports::LinuxPortWays(port, false, access);
+                }};
+    }
+
+    static std::uint16_t numberOf(const ports::MachinePorts& machine, const std::string& name) {
+        const ports::OfferedPort* port = ports::OfferedPortNamed(machine.offered(), name);
+        EXPECT_NE(port, nullptr) << name << " is not offered";
+        return port == nullptr ? 0 : port->base;
+    }
+
+    test_support::TempDir dir;
+    FakeKernel kernel;
+    const ports::KernelPortAccess access = kernel.access();
+    // The ports whose ways were asked for, with the records they were given.
+    std::vector<ports::OfferedPort> waysFor;
+};
+
+struct SwapCase {
+    const char* name;
+    BoardChip listed;
+    BoardChip plugged;
+};
+
+class BoardSwappedAfterTheListing : public SwappedBoard,
+                                    public ::testing::WithParamInterface<SwapCase> {};
+
+// The read goes by the board there at the open: its driver's wait and its chip's ways, and its
+// USB device where the ways go to it.
+TEST_P(BoardSwappedAfterTheListing, IsReadWithThePluggedBoardsRecords) {
+    const SwapCase& c = GetParam();
+    plug(c.listed, 5);
+    const ports::MachinePorts machine(system());
+    const std::uint16_t ttyUSB0 = numberOf(machine, "ttyUSB0");
+    plug(c.plugged, 6);
+
+    const std::unique_ptr<reader::PortIo> port = machine.Open(ttyUSB0);
+    ASSERT_EQ(waysFor.size(), 1u);
+    const ports::ListedPort& records = *waysFor[0].listed;
+    EXPECT_EQ(waysFor[0].base, ttyUSB0);
+    EXPECT_EQ(records.driver->name, c.plugged.driver);
+    EXPECT_EQ(records.usb->address, 6);
+    const bool ch340 = c.plugged.interruptInterval != nullptr;
+    // Two and a half of its 16 ms intervals after each change of the lines; none for FTDI's.
+    EXPECT_EQ(dynamic_cast<ports::SettlingPort*>(port.get()) != nullptr, ch340);
+    EXPECT_EQ(ports::PortSettle(waysFor[0])->wait,
+              ch340 ? std::chrono::microseconds(40000) : std::chrono::microseconds(0));
+    port->WritePort(ttyUSB0, 0);
+    // The FT232R's own chip clocks the card; a CH340 has only its modem lines.
+    EXPECT_EQ(kernel.bitBangWrites, ch340 ? 0 : 1);
+    EXPECT_EQ(kernel.ttyWrites, ch340 ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, BoardSwappedAfterTheListing,
+                         ::testing::Values(SwapCase{"Ft232rForCh340", Ft232rBoard, Ch340Board},
+                                           SwapCase{"Ch340ForFt232r", Ch340Board, Ft232rBoard},
+                                           SwapCase{"Ft232rForAnother", Ft232rBoard, Ft232rBoard}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SwappedBoard, ABoardPulledOutAfterTheListingIsNotPluggedInAndNothingIsOpened) {
+    plug(Ch340Board, 5);
+    const ports::MachinePorts machine(system());
+    const std::uint16_t board = numberOf(machine, "ttyUSB0 (board)");
+    pullOut();
+    try {
+        machine.Open(board)->WritePort(board, 0);
+        ADD_FAILURE() << "a board that is not there was written";
+    } catch (const ports::SerialPortRefused& refused) {
+        EXPECT_STREQ(refused.what(), "Serial port not found");
+        EXPECT_EQ(refused.advice(),
+                  (ports::PortAdvice{Cause::NoSuchSerialPort, std::nullopt, "ttyUSB0"}));
+    }
+    EXPECT_TRUE(waysFor.empty());
+    EXPECT_EQ(kernel.ttyOpens + kernel.boardWrites, 0);
+}
+
+TEST_F(SwappedBoard, ABoardPluggedInAfterTheListingIsOfferedOnceListedAgain) {
+    const ports::MachinePorts before(system());
+    ports::MachinePorts machine(system());
+    EXPECT_EQ(ports::OfferedPortNamed(machine.offered(), "ttyUSB0"), nullptr);
+    plug(Ch340Board, 7);
+    machine.Relist();
+    EXPECT_EQ(ports::OfferedPortList(machine.offered()), "$378 (lpt1), $278 (lpt2), ttyUSB0 (" +
+                                                             dir.file("dev/ttyUSB0") +
+                                                             "), ttyUSB0 (board)");
+    const std::uint16_t board = numberOf(machine, "ttyUSB0 (board)");
+    machine.Open(board)->WritePort(board, 0);
+    EXPECT_EQ(kernel.boardWrites, 1);
+    // A machine listed before knows nothing of it.
+    EXPECT_EQ(ports::OfferedPortNamed(before.offered(), "ttyUSB0 (board)"), nullptr);
 }
 
 } // namespace

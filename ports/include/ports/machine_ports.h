@@ -30,11 +30,16 @@ PortSystem ThisSystem();
 // having no port at their address.
 PortSystem NoListedPorts();
 
-// The ports of a machine: listed once, when made; whether a port is held and whether its device
-// opens are learnt afresh at every assessment and read.
+// The ports of a machine: listed when made, and again when asked; whether a port is held and
+// whether its device opens are learnt afresh at every assessment and read, and a serial port's
+// records at every open.
 class MachinePorts {
 public:
     explicit MachinePorts(PortSystem system);
+
+    // Lists the ports again, after a board was plugged in or out. A serial port's number may
+    // change: the offered ports' names say which is which. Not while a port is being opened.
+    void Relist();
 
     const std::vector<OfferedPort>& offered() const { return offered_; }
     // The parallel ports' base addresses.
@@ -48,7 +53,9 @@ public:
     // it; a stand-in whose every operation fails with the assessment's error and advice when it
     // is busy or refused. An address the machine does not offer is refused before
     // anything touches it. A serial port waits after each change of its lines for as long as its
-    // driver needs (PortSettle), or for settle where that is given.
+    // driver needs (PortSettle), or for settle where that is given; its driver and USB device are
+    // those of the device there now, which may be another board than the listed one. A serial
+    // port that is no longer there is refused as not plugged in.
     std::unique_ptr<reader::PortIo>
     Open(std::uint16_t base, std::optional<std::chrono::microseconds> settle = std::nullopt) const;
 
@@ -57,6 +64,9 @@ public:
 
 private:
     std::vector<PortWay> waysTo(const OfferedPort& port) const;
+    // The serial port or board named as port is, with the records of the device there now.
+    std::optional<OfferedPort> current(const OfferedPort& port,
+                                       std::vector<ListedPort>& listedNow) const;
 
     PortSystem system_;
     std::vector<ListedPort> listed_;
