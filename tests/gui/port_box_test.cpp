@@ -1,6 +1,8 @@
 // The port box on a machine whose kernel lists an add-in card at 0xD010 beside 0x378.
 #include "form_fixture.h"
+
 #include "modal_driver.h"
+#include "ports/port_advice.h"
 
 #include "ports/stand_in_ports.h"
 
@@ -153,8 +155,10 @@ TEST_F(AddInCardForm, ATextThatGrowsPastAPortsNameIsNotReadAsThatPort) {
 
 // A serial port's name that the machine does not offer is a board that is not plugged in, as
 // orva-card says of it.
+// A board's name of this system's own: a tty, or a COM port on Windows.
 TEST_F(AddInCardForm, ATypedBoardThatIsNotPluggedInIsSaidToBeSo) {
-    type(QStringLiteral("ttyUSB0"));
+    const bool tty = ports::ThisSystemsSerialNaming == ports::SerialNaming::Tty;
+    type(tty ? QStringLiteral("ttyUSB0") : QStringLiteral("COM7"));
     QTest::keyClick(form().ComboBox1->lineEdit(), Qt::Key_Return);
     BoxSeen seen;
     ModalDriver driver;
@@ -162,10 +166,15 @@ TEST_F(AddInCardForm, ATypedBoardThatIsNotPluggedInIsSaidToBeSo) {
         QTest::mouseClick(form().BitBtn1, Qt::LeftButton);
     });
     EXPECT_EQ(seen.text, "Serial port not found.");
-    EXPECT_TRUE(seen.informativeText.startsWith("No board is plugged in as ttyUSB0. Plug it in;"))
+    const char* start = tty ? "No board is plugged in as ttyUSB0. Plug it in;"
+                            : "There is no COM7. Plug the board in; Device Manager shows its COM "
+                              "port under Ports (COM & LPT).";
+    EXPECT_TRUE(seen.informativeText.startsWith(QString::fromLatin1(start)))
         << seen.informativeText.toStdString();
-    EXPECT_TRUE(seen.informativeText.contains("\nsudo dmesg | tail\n"))
-        << seen.informativeText.toStdString();
+    if (tty) {
+        EXPECT_TRUE(seen.informativeText.contains("\nsudo dmesg | tail\n"))
+            << seen.informativeText.toStdString();
+    }
     EXPECT_TRUE(opened.empty());
 }
 
