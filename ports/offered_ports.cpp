@@ -51,8 +51,9 @@ bool operator==(const UsbDevice& a, const UsbDevice& b) {
 }
 
 bool operator==(const ListedPort& a, const ListedPort& b) {
-    return std::tie(a.name, a.base, a.ecpBase, a.device, a.holder, a.kind, a.driver, a.usb) ==
-           std::tie(b.name, b.base, b.ecpBase, b.device, b.holder, b.kind, b.driver, b.usb);
+    return std::tie(a.name, a.base, a.ecpBase, a.device, a.holder, a.kind, a.driver, a.usb,
+                    a.console) == std::tie(b.name, b.base, b.ecpBase, b.device, b.holder, b.kind,
+                                           b.driver, b.usb, b.console);
 }
 
 bool operator==(const OfferedPort& a, const OfferedPort& b) {
@@ -92,7 +93,10 @@ std::vector<OfferedPort> OfferedPorts(const std::vector<ListedPort>& listed) {
         if (!port.driver || SettleFor(*port.driver)) {
             offered.push_back({nextKey(), port.name, port, PortKind::Serial});
         }
-        offered.push_back({nextKey(), port.name + " (board)", port, PortKind::Board});
+        // Offered to be refused by name, not to be read: no board is read there either.
+        if (!port.console) {
+            offered.push_back({nextKey(), port.name + " (board)", port, PortKind::Board});
+        }
     }
     return offered;
 }

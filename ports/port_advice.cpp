@@ -202,6 +202,16 @@ Words WordsFor(const PortAdvice& advice) {
                          ? " Known to take such boards, and running now: " + *advice.reason + "."
                          : std::string()),
                 SerialBoard};
+    case Cause::ConsolePort: {
+        const std::string name = advice.reason.value_or("the port");
+        return {name + " is the system's console, where the kernel writes its messages and reads " +
+                    "its keys: no card is read there; wire the adapter to another port",
+                "", "",
+                "The port " + name + " is the system's console, where the kernel writes its " +
+                    "messages and reads its keys: no card is read there. Wire the adapter to " +
+                    "another port.",
+                SerialOnLinux};
+    }
     case Cause::UsbDeviceClaimed:
         return {"another program (a second reader, a USB tool) has the board's USB device: end it, "
                 "then read again",

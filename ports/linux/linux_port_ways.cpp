@@ -123,6 +123,17 @@ PortWay BoardWay(const ListedPort& listed, std::uint16_t base, const KernelPortA
     return way;
 }
 
+// The system's console: refused by name, never opened.
+PortWay ConsoleWay(const ListedPort& listed) {
+    PortWay way;
+    way.access = PortAccessWay::Serial;
+    way.assess = [name = listed.name]() -> WayAnswer {
+        return {PortState::Refused, {Cause::ConsolePort, std::nullopt, name}};
+    };
+    way.open = [](std::chrono::milliseconds) { return Opening{OpenOutcome::Unavailable, nullptr}; };
+    return way;
+}
+
 // The board's chip clocking the card itself, where the user may have its USB device: the kernel's
 // driver lets go of the board for the read, so a program that has the tty open would lose it.
 PortWay BitBangWay(const ListedPort& listed, const UsbDevice& usb, const BitBangChip& chip,
@@ -160,6 +171,9 @@ std::vector<PortWay> LinuxPortWays(const OfferedPort& port, bool kernelListsPort
                                    const KernelPortAccess& kernel) {
     if (port.kind == PortKind::Board && port.listed) {
         return {BoardWay(*port.listed, port.base, kernel)};
+    }
+    if (port.kind == PortKind::Serial && port.listed && port.listed->console) {
+        return {ConsoleWay(*port.listed)};
     }
     if (port.kind == PortKind::Serial && port.listed) {
         std::vector<PortWay> ways;

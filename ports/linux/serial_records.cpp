@@ -153,9 +153,10 @@ std::vector<ListedPort> ListSerialPorts(const std::string& ttyClass,
         for (const auto& [number, folder] : NumberedEntries(ttyClass, prefix, names)) {
             ListedPort port;
             port.name = prefix + std::to_string(number);
-            if ((uarts && !HasUart(folder)) || console.count(port.name) != 0) {
+            if (uarts && !HasUart(folder)) {
                 continue;
             }
+            port.console = console.count(port.name) != 0;
             port.kind = PortKind::Serial;
             port.driver = DriverOf(folder, uarts);
             if (prefix == std::string("ttyUSB")) {

@@ -14,8 +14,8 @@ constexpr char ProcessRecords[] = "/proc";
 
 // The serial ports a card adapter may be: USB-serial boards (ttyUSBn), USB modems' ACM ports
 // (ttyACMn) and UARTs (ttySn), each kind by number, with their drivers as the kernel records
-// them. A ttySn whose type is 0 has no UART behind it and is left out, and so is the system
-// console: its lines are no adapter's. The device is set where deviceRoot has the node.
+// them. A ttySn whose type is 0 has no UART behind it and is left out; the system console's is
+// marked as such: its lines are no adapter's. The device is set where deviceRoot has the node.
 std::vector<ListedPort> ListSerialPorts(const std::string& ttyClass = TtyClass,
                                         const std::string& deviceRoot = "/dev");
 

@@ -164,9 +164,9 @@ TEST(Program, TheManualPageHasEveryOptionOfTheHelp) {
 std::vector<std::string> AdvisedSections() {
     std::vector<std::string> sections;
     const std::string lead = "The README's section \"";
-    // Cause::UsbDeviceClaimed is the last cause.
+    // Cause::ConsolePort is the last cause.
     for (int cause = static_cast<int>(ports::Cause::NoPortDriver);
-         cause <= static_cast<int>(ports::Cause::UsbDeviceClaimed); ++cause) {
+         cause <= static_cast<int>(ports::Cause::ConsolePort); ++cause) {
         const ports::PortAdvice advice{static_cast<ports::Cause>(cause), "lp", "ModemManager"};
         const std::string text = ports::AdviceText(advice);
         const std::size_t at = text.rfind(lead);

@@ -44,4 +44,6 @@ ms=$signalled_ms
 after=$(su -s /bin/sh reader -c "orva-card lines --port ttyS1" 2>&1 | tr ' ' '_')
 say serial-watch status=$status ms=$ms lines=$(wc -l </tmp/watch) \
     first=$(head -n 1 /tmp/watch | tr ' ' '_') after=$after
+run_read reader ttyS0
+report console-read
 say serial-end uptime=$(cut -d' ' -f1 /proc/uptime)

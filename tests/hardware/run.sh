@@ -188,14 +188,20 @@ check serial-watch first is "RST_low,_CLK_high,_OUT_high"
 # process exit.
 check serial-watch ms below 2000
 check serial-watch after is "RST_low,_CLK_low,_OUT_low"
+# A read on the console's UART is refused as the console's, and never opens it.
+check console-read status is 4
+check console-read stderr is "orva-card:_Serial_port_access_denied."
 # The emulated boards, each on its own kernel driver: the card file's image exactly, and
-# orva-card ports moves none of their lines nor offers the console's UART.
+# orva-card ports moves none of their lines, and lists the console's UART as one no card is
+# read on, with no board's entry.
 for board in ch340:ch341 pl2303:pl2303 cp2102:cp210x ft232r:ftdi_sio; do
     chip=${board%%:*}
     check board-$chip node has /dev/ttyUSB
     check board-$chip driver is "${board#*:}"
     check board-$chip-ports moved is 0
-    check board-$chip-ports ttyS0 is ""
+    check board-$chip-ports ttyS0 is refused
+    check board-$chip-ports advicettyS0 has "ttyS0_is_the_system's_console"
+    check board-$chip-ports "ttyS0(board)" is ""
     check board-$chip-ports json has '"settle_ms":'
     check board-$chip-read status is 0
     check board-$chip-read hex is "$board_hex"

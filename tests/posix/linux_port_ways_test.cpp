@@ -544,6 +544,32 @@ INSTANTIATE_TEST_SUITE_P(
                     std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The console's UART is offered to be refused by name, with its reason, never opened, and has
+// no board's entry.
+TEST(ConsolePort, IsRefusedAsTheConsoleAndNeverOpened) {
+    FakeKernel kernel{Opens, "none", Granted};
+    const ports::KernelPortAccess access = kernel.access();
+    ports::ListedPort console{
+        "ttyS0", 0, std::nullopt, "/dev/ttyS0", std::nullopt, ports::PortKind::Serial};
+    console.driver = ports::SerialDriver{"serial8250"};
+    console.driver->uart = true;
+    console.console = true;
+    const std::vector<ports::OfferedPort> offered = ports::OfferedPorts({console});
+    ASSERT_EQ(offered.size(), 3u);
+    const ports::OfferedPort& port = offered[2];
+    EXPECT_EQ(port.name, "ttyS0");
+    const auto ways = ports::LinuxPortWays(port, true, access);
+    const ports::PortAdvice advice{Cause::ConsolePort, std::nullopt, "ttyS0"};
+    const ports::PortAssessment report = ports::AssessPort(port, ways);
+    EXPECT_EQ(report.state, PortState::Refused);
+    EXPECT_EQ(report.advice, advice);
+    const ReadResult read = Read(port, ways, kernel);
+    EXPECT_EQ(read.failed, PortState::Refused);
+    EXPECT_EQ(read.advice, advice);
+    EXPECT_EQ(read.error, "Serial port access denied");
+    EXPECT_EQ(kernel.ttyOpens, 0);
+}
+
 // Another USB program's claim is found only at the open, with no tty holder to name: the read is
 // busy for that program, not for the services that take serial boards.
 TEST(BitBangWay, AUsbDeviceAnotherProgramClaimedIsBusyWithItsOwnAdvice) {

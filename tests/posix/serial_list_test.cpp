@@ -86,15 +86,19 @@ TEST_F(SerialRecords, ATtySWithoutAUartIsNoPort) {
     EXPECT_EQ(ports[0].name, "ttyS0");
 }
 
-// The kernel's console writes on its UART and reads its keys there: no adapter's lines.
-TEST_F(SerialRecords, TheSystemConsoleIsNoPort) {
+// The kernel's console writes on its UART and reads its keys there: no adapter's lines. It is
+// listed as the console, for a read there to be refused as one.
+TEST_F(SerialRecords, TheSystemConsoleIsMarked) {
     AddTty("ttyS0", "4\n");
     AddTty("ttyS1", "4\n");
     AddTty("console");
     WriteFile(sys() + "/console/active", "tty0 ttyS0\n");
     const auto ports = list();
-    ASSERT_EQ(ports.size(), 1u);
-    EXPECT_EQ(ports[0].name, "ttyS1");
+    ASSERT_EQ(ports.size(), 2u);
+    EXPECT_EQ(ports[0].name, "ttyS0");
+    EXPECT_TRUE(ports[0].console);
+    EXPECT_EQ(ports[1].name, "ttyS1");
+    EXPECT_FALSE(ports[1].console);
 }
 
 // Laid out as sysfs has it: the tty's device is a USB-serial board's port, under the USB

@@ -41,6 +41,7 @@ struct ListedPort {
     PortKind kind = PortKind::Parallel;
     std::optional<SerialDriver> driver = std::nullopt; // a serial port's, as the system records it
     std::optional<UsbDevice> usb = std::nullopt;       // a USB-serial board's
+    bool console = false; // the system's console, whose lines are no card's
 };
 
 // A port the program offers: the only addresses it ever opens or addresses.

@@ -35,6 +35,7 @@ enum class Cause {
     BoardOtherProtocol, // the reader board speaks another protocol (the reason says which)
     BoardReadFails,     // the reader board's answer was garbled or cut short (the reason)
     UsbDeviceClaimed,   // another program has claimed the board's USB device for itself
+    ConsolePort,        // the serial port (the reason) is the system's console
 };
 
 struct PortAdvice {

@@ -32,7 +32,8 @@ class SerialPortRefused : public PortAccessError {
 public:
     explicit SerialPortRefused(PortAdvice advice)
         : PortAccessError(advice.cause == Cause::NotInGroupDialout ||
-                                  advice.cause == Cause::NoBitBangAccess
+                                  advice.cause == Cause::NoBitBangAccess ||
+                                  advice.cause == Cause::ConsolePort
                               ? "Serial port access denied"
                               : "Serial port not found",
                           advice) {}
@@ -41,7 +42,7 @@ public:
     static bool For(Cause cause) {
         return cause == Cause::NotInGroupDialout || cause == Cause::NoSerialDevice ||
                cause == Cause::NoComPort || cause == Cause::NoSuchSerialPort ||
-               cause == Cause::NoBitBangAccess;
+               cause == Cause::NoBitBangAccess || cause == Cause::ConsolePort;
     }
 };
 
