@@ -167,7 +167,7 @@ TEST_F(AddInCardForm, ATypedBoardThatIsNotPluggedInIsSaidToBeSo) {
     });
     EXPECT_EQ(seen.text, "Serial port not found.");
     const char* start = tty ? "No board is plugged in as ttyUSB0. Plug it in;"
-                            : "There is no COM7. Plug the board in; Device Manager shows its COM "
+                            : "There is no COM7. Plug the board in. Device Manager shows its COM "
                               "port under Ports (COM & LPT).";
     EXPECT_TRUE(seen.informativeText.startsWith(QString::fromLatin1(start)))
         << seen.informativeText.toStdString();
