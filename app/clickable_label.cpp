@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 
 namespace {
 
@@ -92,7 +93,23 @@ void ClickableLabel::keyPressEvent(QKeyEvent* event) {
 }
 
 void ClickableLabel::paintEvent(QPaintEvent* event) {
-    QLabel::paintEvent(event);
+    if (focusPolicy() == Qt::NoFocus || text().isEmpty()) {
+        QLabel::paintEvent(event);
+    } else {
+        // What QLabel draws for plain text without its text control: the text in the contents
+        // less the margin, as aligned and wrapped.
+        QFrame::paintEvent(event);
+        QPainter painter(this);
+        const int m = margin();
+        const QRect area = contentsRect().adjusted(m, m, -m, -m);
+        const int flags =
+            static_cast<int>(QStyle::visualAlignment(layoutDirection(), alignment())) |
+            (wordWrap() ? Qt::TextWordWrap : 0) |
+            (layoutDirection() == Qt::LeftToRight ? Qt::TextForceLeftToRight
+                                                  : Qt::TextForceRightToLeft);
+        style()->drawItemText(&painter, area, flags, palette(), isEnabled(), text(),
+                              foregroundRole());
+    }
     if (hasFocus()) {
         QPainter painter(this);
         Look::DrawFocusOutline(painter, rect(), palette().color(foregroundRole()));

@@ -4,8 +4,9 @@
 #include <QLabel>
 
 // A label or picture that acts on a click, and on Return, Enter or Space when it takes the focus
-// (its focus policy, none by default: Qt 6 lays out the text of a focusable label differently).
-// Assistive technology sees it in the given role, with one action that does what a click does.
+// (its focus policy, none by default). Its text is drawn as a plain label draws it, focusable or
+// not: Qt 6 lays out a focusable label's text otherwise, a pixel higher. Assistive technology
+// sees it in the given role, with one action that does what a click does.
 class ClickableLabel : public QLabel {
     Q_OBJECT
 

@@ -3,11 +3,35 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabWidget>
 #include <algorithm>
 #include <cmath>
 
 namespace TextFit {
+
+namespace {
+
+// The least height of the area inside a button's frame that shows its text in its font, beside
+// its icon where it has one.
+int ButtonTextHeight(const QPushButton* button) {
+    const int text = LineSize(button->font(), {button->text()}).height();
+    return button->icon().isNull() ? text : std::max(text, button->iconSize().height());
+}
+
+// The height of the area inside the button's frame, where the style draws its text and icon.
+int ButtonTextAreaHeight(const QPushButton* button) {
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    option.icon = button->icon();
+    option.iconSize = button->iconSize();
+    return button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).height();
+}
+
+} // namespace
 
 bool FontsInstalled() {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
@@ -30,6 +54,19 @@ void HoldTexts(QLabel* label, const QStringList& texts) {
     const int margins = 2 * label->margin();
     const QSize around = label->size() - label->contentsRect().size() + QSize(margins, margins);
     label->resize(label->size().expandedTo(LineSize(label->font(), texts) + around));
+}
+
+int HoldButtonTexts(const QList<QPushButton*>& row) {
+    int rows = 0;
+    for (const QPushButton* button : row) {
+        rows = std::max(rows, ButtonTextHeight(button) - ButtonTextAreaHeight(button));
+    }
+    if (rows > 0) {
+        for (QPushButton* button : row) {
+            button->resize(button->width(), button->height() + rows);
+        }
+    }
+    return std::max(rows, 0);
 }
 
 void MakeRoomBelow(QWidget* grown, int rows) {

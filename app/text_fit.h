@@ -5,6 +5,7 @@
 
 class QFont;
 class QLabel;
+class QPushButton;
 class QTabWidget;
 class QWidget;
 
@@ -22,6 +23,10 @@ QSize LineSize(const QFont& font, const QStringList& texts);
 
 // Makes `label` at least as large as each of `texts` needs on one line.
 void HoldTexts(QLabel* label, const QStringList& texts);
+
+// Makes a row of buttons, whose tops are in line, as tall as the tallest text among them needs
+// inside its frame; returns by how many pixels the row grew, for MakeRoomBelow.
+int HoldButtonTexts(const QList<QPushButton*>& row);
 
 // Moves the components of `grown`'s parent that lie below it down by `rows` pixels, as far as
 // `grown` has just grown.

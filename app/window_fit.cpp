@@ -28,6 +28,10 @@ void Apply(TForm1& form) {
     }
     const QSize grown = StringGrid::FitCells(form.StringGrid1, GridTexts::Every());
     TextFit::MakeRoomBelow(form.StringGrid1, grown.height());
+    // A system's font may draw a button's text taller than the layout's 17 pixels hold.
+    TextFit::MakeRoomBelow(form.BitBtn2,
+                           TextFit::HoldButtonTexts({form.BitBtn2, form.BitBtn3, form.BitBtn4}));
+    TextFit::MakeRoomBelow(form.BitBtn1, TextFit::HoldButtonTexts({form.BitBtn1}));
     TextFit::HoldTexts(form.Label4, EveryHelpLineText(form.Label4->text()));
     TextFit::HoldTexts(form.Label6,
                        {form.Label6->text(), QString::number(reader::DefaultDelayCount)});

@@ -130,7 +130,7 @@ FunctionEnd
 ; The system's PATH, as the programs are every user's: a new console of any user finds
 ; orva-card.exe by name. The entry is recorded only when this installer added it, so that the
 ; uninstaller takes away exactly that, whoever runs it.
-Section /o "orva-card.exe on the PATH" SecPath
+Section /o "orva-card on the PATH" SecPath
     ClearErrors
     ReadRegStr $0 HKLM "${ENVIRONMENT_KEY}" "Path"
     ${If} ${Errors}

@@ -45,18 +45,12 @@ protected:
     }
 };
 
-// The focus starts on the tabs; the logo comes after the window's own stops.
-TEST_F(Keys, TabGoesRoundTheProgramTabInItsOrderThenTheLogo) {
+// The focus starts on the tabs; the help line and the logo come after the window's own stops.
+TEST_F(Keys, TabGoesRoundTheProgramTabInItsOrderThenTheHelpLineAndTheLogo) {
     QWidget* tabs = form().PageControl1->tabBar();
-    const QList<QWidget*> order{tabs,
-                                form().BitBtn1,
-                                form().ComboBox1,
-                                form().StringGrid1,
-                                form().BitBtn2,
-                                form().BitBtn3,
-                                form().BitBtn4,
-                                form().Image3,
-                                tabs};
+    const QList<QWidget*> order{
+        tabs,           form().BitBtn1, form().ComboBox1, form().StringGrid1, form().BitBtn2,
+        form().BitBtn3, form().BitBtn4, form().Label4,    form().Image3,      tabs};
     EXPECT_EQ(QApplication::focusWidget(), tabs);
     tabs->setFocus();
     for (int k = 1; k < order.size(); ++k) {
@@ -236,6 +230,25 @@ INSTANTIATE_TEST_SUITE_P(Keys, LogoKeys,
                                            LabelKeyCase{"Space", Qt::Key_Space}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+class HelpLineKeys : public Keys, public ::testing::WithParamInterface<LabelKeyCase> {};
+
+// A keyboard user stops and starts the help line as a click does.
+TEST_P(HelpLineKeys, StopAndStartTheHelpLineWhenItHasTheFocus) {
+    form().Label4->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), form().Label4);
+    ASSERT_TRUE(form().Timer1->isActive());
+    QTest::keyClick(form().Label4, GetParam().key);
+    EXPECT_FALSE(form().Timer1->isActive());
+    QTest::keyClick(form().Label4, GetParam().key);
+    EXPECT_TRUE(form().Timer1->isActive());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, HelpLineKeys,
+                         ::testing::Values(LabelKeyCase{"Return", Qt::Key_Return},
+                                           LabelKeyCase{"Enter", Qt::Key_Enter},
+                                           LabelKeyCase{"Space", Qt::Key_Space}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Keys, AMouseClickOnTheHelpLineOrLogoLeavesTheFocusWhereItWas) {
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
@@ -262,11 +275,16 @@ TEST_F(Keys, TheCurrentCellIsOutlinedOnlyWhileTheGridHasTheFocus) {
     EXPECT_EQ(grid->grab().toImage(), unfocused);
 }
 
-TEST_F(Keys, TheFocusedLogoIsOutlined) {
-    form().BitBtn1->setFocus();
-    const QImage unfocused = form().Image3->grab().toImage();
-    form().Image3->setFocus();
-    EXPECT_FALSE(ChangedArea(unfocused, form().Image3->grab().toImage()).isEmpty());
+TEST_F(Keys, TheFocusedLogoAndHelpLineAreOutlined) {
+    form().Timer1->stop();
+    for (QWidget* label :
+         {static_cast<QWidget*>(form().Image3), static_cast<QWidget*>(form().Label4)}) {
+        form().BitBtn1->setFocus();
+        const QImage unfocused = label->grab().toImage();
+        label->setFocus();
+        EXPECT_FALSE(ChangedArea(unfocused, label->grab().toImage()).isEmpty())
+            << label->objectName().toStdString();
+    }
 }
 
 // Qt 6 lays out the text of a focusable label otherwise, a pixel higher: neither the help line

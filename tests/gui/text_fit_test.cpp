@@ -6,6 +6,8 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTableWidget>
 #include <QTimer>
 #include <string>
@@ -85,6 +87,41 @@ TEST_F(TextsFit, EveryLabelHoldsItsTextInsideThePage) {
     }
     form().BitBtn1->click();
     ExpectHoldsItsText(form().Label1);
+}
+
+// Inside the style's frame, where the style draws a button's text, beside its icon.
+TEST_F(TextsFit, EveryButtonHoldsItsText) {
+    for (QPushButton* button : {form().BitBtn1, form().BitBtn2, form().BitBtn3, form().BitBtn4}) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        option.icon = button->icon();
+        option.iconSize = button->iconSize();
+        const QRect area =
+            button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        const QFontMetricsF metrics(button->font());
+        const qreal icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
+        EXPECT_LE(metrics.horizontalAdvance(button->text()) + icon, area.width())
+            << button->objectName().toStdString();
+        EXPECT_LE(metrics.height(), area.height()) << button->objectName().toStdString();
+    }
+}
+
+// A row of buttons grows as one, as far as its tallest text needs, and no further.
+TEST_F(TextsFit, ARowOfButtonsGrowsToItsTallestText) {
+    QWidget row;
+    QPushButton small(QStringLiteral("Binary"), &row);
+    QPushButton large(QStringLiteral("Hex"), &row);
+    QFont font = large.font();
+    font.setPixelSize(40);
+    large.setFont(font);
+    small.setGeometry(0, 0, 75, 17);
+    large.setGeometry(80, 0, 75, 17);
+    const int grown = TextFit::HoldButtonTexts({&small, &large});
+    EXPECT_GT(grown, 0);
+    EXPECT_EQ(small.height(), 17 + grown);
+    EXPECT_EQ(large.height(), 17 + grown);
+    EXPECT_EQ(TextFit::HoldButtonTexts({&small, &large}), 0);
 }
 
 TEST_F(TextsFit, TheHelpLineHoldsEachOfItsSteps) {
