@@ -428,9 +428,6 @@ void TForm1::readEnded() {
 
 void TForm1::showRead() {
     const CardReadThread::Outcome& outcome = reading_->outcome();
-    if (outcome.error) {
-        std::rethrow_exception(outcome.error);
-    }
     Card = outcome.image;
     const QString separator(QLocale::system().decimalPoint());
     Label1->setText(QString::fromStdString(

@@ -2,6 +2,7 @@
 
 #include "board_port.h"
 #include "serial_lines_port.h"
+#include "tty_port.h"
 
 #include "ports/port_error.h"
 #include "ports/stand_in_ports.h"
@@ -97,27 +98,14 @@ private:
     bool mayHaveReset_;
 };
 
-Opening Failed(int fd, const char* step) {
-    const std::string message = SerialPortFailure(step, std::strerror(errno));
-    ::ioctl(fd, TIOCNXCL);
-    ::close(fd);
-    return {OpenOutcome::Failed, std::make_unique<FailedPort>(message)};
-}
-
 } // namespace
 
 Opening OpenBoardTty(const std::string& device, const std::string& name, std::uint16_t portBase) {
-    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return {errno == EBUSY ? OpenOutcome::Busy : OpenOutcome::Unavailable, nullptr};
+    auto opened = OpenExclusiveTty(device);
+    if (auto* failed = std::get_if<Opening>(&opened)) {
+        return std::move(*failed);
     }
-    if (::ioctl(fd, TIOCEXCL) != 0) {
-        return Failed(fd, "claim");
-    }
-    termios settings{};
-    if (::tcgetattr(fd, &settings) != 0) {
-        return Failed(fd, "open");
-    }
+    const auto [fd, settings] = std::get<ExclusiveTty>(opened);
     // The open raised DTR: a reset where the last close had dropped it.
     const bool mayHaveReset = (settings.c_cflag & HUPCL) != 0;
     termios raw = settings;
@@ -128,7 +116,7 @@ Opening OpenBoardTty(const std::string& device, const std::string& name, std::ui
     raw.c_cc[VTIME] = 0;
     if (::cfsetispeed(&raw, B500000) != 0 || ::cfsetospeed(&raw, B500000) != 0 ||
         ::tcsetattr(fd, TCSANOW, &raw) != 0) {
-        return Failed(fd, "open");
+        return FailedTty(fd, "open");
     }
     return {OpenOutcome::Opened,
             std::make_unique<BoardPort>(std::make_unique<BoardTty>(fd, settings, mayHaveReset),

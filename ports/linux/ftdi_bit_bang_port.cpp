@@ -101,6 +101,11 @@ Opening Failed(ftdi_context* ftdi, const char* step) {
             std::make_unique<FailedPort>(SerialPortFailure(step, ftdi_get_error_string(ftdi)))};
 }
 
+Opening UsbFailed(int error) {
+    return {OpenOutcome::Failed, std::make_unique<FailedPort>(SerialPortFailure(
+                                     "open", libusb_strerror(static_cast<libusb_error>(error))))};
+}
+
 // The board's USB device in libftdi's own libusb context, or nothing where it is gone.
 libusb_device* FindDevice(ftdi_context* ftdi, const UsbDevice& device) {
     libusb_device** devices = nullptr;
@@ -145,9 +150,7 @@ Opening OpenBitBangPort(const UsbDevice& device, const BitBangChip& chip, std::u
     const int opened = libusb_open(usb, &handle);
     libusb_unref_device(usb);
     if (opened != 0) {
-        return {OpenOutcome::Failed,
-                std::make_unique<FailedPort>(
-                    SerialPortFailure("open", libusb_strerror(static_cast<libusb_error>(opened))))};
+        return UsbFailed(opened);
     }
     // The kernel's driver lets go of the board as the interface is claimed, and has it back as
     // the interface is released: the claim is the program's own, so that every way out of the
@@ -160,9 +163,7 @@ Opening OpenBitBangPort(const UsbDevice& device, const BitBangChip& chip, std::u
         if (claimed == LIBUSB_ERROR_BUSY) {
             return {OpenOutcome::Busy, nullptr};
         }
-        return {OpenOutcome::Failed,
-                std::make_unique<FailedPort>(SerialPortFailure(
-                    "open", libusb_strerror(static_cast<libusb_error>(claimed))))};
+        return UsbFailed(claimed);
     }
     // From here libftdi has the handle, and closing it releases the interface.
     ftdi_set_usbdev(context, handle);

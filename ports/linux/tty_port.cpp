@@ -69,12 +69,6 @@ private:
     int lines_;
 };
 
-Opening Failed(int fd, const char* step) {
-    const std::string message = SerialPortFailure(step, std::strerror(errno));
-    ::close(fd);
-    return {OpenOutcome::Failed, std::make_unique<FailedPort>(message)};
-}
-
 } // namespace
 
 TtyAccess TtyRights(const std::string& device) {
@@ -86,25 +80,41 @@ TtyAccess TtyRights(const std::string& device) {
                                                                : TtyAccess::Missing;
 }
 
-Opening OpenTtyPort(const std::string& device, std::uint16_t portBase) {
+std::variant<ExclusiveTty, Opening> OpenExclusiveTty(const std::string& device) {
     const int fd = ::open(device.c_str(), Flags);
     if (fd < 0) {
-        return {errno == EBUSY ? OpenOutcome::Busy : OpenOutcome::Unavailable, nullptr};
+        return Opening{errno == EBUSY ? OpenOutcome::Busy : OpenOutcome::Unavailable, nullptr};
     }
     if (::ioctl(fd, TIOCEXCL) != 0) {
-        return Failed(fd, "claim");
+        return FailedTty(fd, "claim");
     }
-    termios settings{};
+    ExclusiveTty tty{fd, {}};
+    if (::tcgetattr(fd, &tty.settings) != 0) {
+        return FailedTty(fd, "open");
+    }
+    return tty;
+}
+
+Opening FailedTty(int fd, const char* step) {
+    const std::string message = SerialPortFailure(step, std::strerror(errno));
+    ::ioctl(fd, TIOCNXCL);
+    ::close(fd);
+    return {OpenOutcome::Failed, std::make_unique<FailedPort>(message)};
+}
+
+Opening OpenTtyPort(const std::string& device, std::uint16_t portBase) {
+    auto opened = OpenExclusiveTty(device);
+    if (auto* failed = std::get_if<Opening>(&opened)) {
+        return std::move(*failed);
+    }
+    const ExclusiveTty tty = std::get<ExclusiveTty>(opened);
     int lines = 0;
-    if (::tcgetattr(fd, &settings) != 0 || ::ioctl(fd, TIOCMGET, &lines) != 0) {
-        const int error = errno;
-        ::ioctl(fd, TIOCNXCL);
-        errno = error;
-        return Failed(fd, "open");
+    if (::ioctl(tty.fd, TIOCMGET, &lines) != 0) {
+        return FailedTty(tty.fd, "open");
     }
     return {OpenOutcome::Opened,
-            std::make_unique<SerialLinesPort>(std::make_unique<TtyModemLines>(fd, settings, lines),
-                                              portBase)};
+            std::make_unique<SerialLinesPort>(
+                std::make_unique<TtyModemLines>(tty.fd, tty.settings, lines), portBase)};
 }
 
 } // namespace ports
